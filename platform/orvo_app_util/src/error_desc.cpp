@@ -1,0 +1,10 @@
+#include <orvo_app_util/error_desc.h>
+
+namespace orvo {
+
+bool ErrorDesc::isError() const
+{
+    return !title.isEmpty() || !solution.isEmpty();
+}
+
+} // namespace orvo
