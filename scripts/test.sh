@@ -11,6 +11,13 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BU
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs"
 
+# The installed package must be usable by a project that only calls find_package.
+rm -rf build/install build/consumer
+cmake --install build/release --prefix build/install > /dev/null
+cmake -S tests/packaging -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$PWD/build/install"
+cmake --build build/consumer
+./build/consumer/orvo_consumer
+
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_SANITIZE=ON -DORVO_BUILD_EXAMPLES=OFF
 cmake --build build/sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
