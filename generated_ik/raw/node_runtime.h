@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvo::raw_ik {
+
+/// Capacity of every fixed list of a solver-graph run: candidate records and indices per node.
+constexpr int32_t kListCapacity = 128;
+
+/// The six joint values of one raw solution, joints 1 to 6 in the solver's raw convention.
+using YaikSolution = std::array<double, 6>;
+
+/// The unknowns of one candidate of a solver graph: @p N doubles (7 or 8), six joint slots and one
+/// or two auxiliary ones. A fresh record is all zeros.
+template <int N>
+using RawSolution = std::array<double, N>;
+
+/// A list of at most kListCapacity items kept inline; items from the count on are meaningless.
+template <class T>
+struct FixedList
+{
+    /// The items; only the first count are meaningful. Never cleared, so construction leaves them undefined.
+    std::array<T, kListCapacity> items;
+    /// Number of items held, 0 to kListCapacity.
+    int32_t count = 0;
+
+    /// Copies @p value to the end and returns its index; -1, changing nothing, when the list is full
+    /// (a count that is not below the capacity as an unsigned number, so a negative one, counts as full).
+    int32_t push(const T& value);
+    /// Empties the list (the items stay as they are).
+    void reset() { count = 0; }
+};
+
+/// The record indices waiting at one node of a graph.
+using NodeIndexList = FixedList<int32_t>;
+
+/// The candidate records of one run with a validity flag per record slot. Indices are handed out
+/// in increasing order and never reused within a run; a dropped record keeps its slots and index.
+template <int N>
+struct SolutionQueue
+{
+    /// The records, index = position.
+    FixedList<RawSolution<N>> records;
+    /// 1 = the record at that index is a live candidate, 0 = dropped or never filled. Undefined until reset().
+    std::array<uint8_t, kListCapacity> valid;
+
+    /// Pushes @p record and marks it live; returns its index, or -1 (no flag set) when the queue is full.
+    int32_t push(const RawSolution<N>& record)
+    {
+        const int32_t index = records.push(record);
+        if (index >= 0)
+            valid[static_cast<std::size_t>(index)] = 1;
+        return index;
+    }
+    /// Count 0 and every flag 0.
+    void reset()
+    {
+        records.reset();
+        valid.fill(0);
+    }
+    /// Number of records pushed since the last reset.
+    int32_t count() const { return records.count; }
+    /// The record at @p index; no bounds check: callers pass indices below count().
+    RawSolution<N>& recordAt(int32_t index) { return records.items[static_cast<std::size_t>(index)]; }
+    const RawSolution<N>& recordAt(int32_t index) const { return records.items[static_cast<std::size_t>(index)]; }
+    /// Whether the record at @p index (below count()) is a live candidate.
+    bool isValid(int32_t index) const { return valid[static_cast<std::size_t>(index)] != 0; }
+    /// Drops the record at @p index (below count()); its slots and index stay.
+    void invalidate(int32_t index) { valid[static_cast<std::size_t>(index)] = 0; }
+};
+
+/// One list of waiting record indices per graph node (node 0 is the root) and a flag per node that
+/// turns true when an index is appended. Storage grows on the first reset to a node count and is reused.
+class NodeIndexWorkspace
+{
+public:
+    /// Resizes to @p nodeCount nodes (at least 1; std::invalid_argument otherwise), empties every
+    /// list, clears every flag, then sets the flag of node 0 so that the root node runs.
+    void reset(int32_t nodeCount);
+    /// Appends @p index to the list of @p node and sets its flag; false, changing nothing, when that
+    /// list already holds kListCapacity indices. Throws std::out_of_range "invalid vector subscript"
+    /// when @p node is negative or not below the node count.
+    bool append(int32_t node, int32_t index);
+    /// Whether anything was appended to @p node since the last reset (always true for node 0).
+    /// Throws std::out_of_range "invalid vector<bool> subscript" when @p node is out of range.
+    bool hasEntries(int32_t node) const;
+    /// The list of @p node. Throws std::out_of_range "invalid vector subscript" when @p node is out of range.
+    const NodeIndexList& list(int32_t node) const;
+    /// Number of nodes of the last reset (0 before the first).
+    int32_t nodeCount() const { return static_cast<int32_t>(m_lists.size()); }
+
+private:
+    /// One list per node.
+    std::vector<NodeIndexList> m_lists;
+    /// One flag per node; declared after the lists so it is released first.
+    std::vector<bool> m_entryFlags;
+};
+
+/// The working storage of raw IK runs, owned by the caller (normally on its stack) and reusable:
+/// each run resets queue and node lists and refills output.
+template <int N>
+struct RawIkWorkspace
+{
+    /// Candidate records of the last run.
+    SolutionQueue<N> queue;
+    /// Node lists of the last run.
+    NodeIndexWorkspace nodes;
+    /// The solutions of the last run, joints 1 to 6 in raw convention, in record-index order.
+    std::vector<YaikSolution> output;
+};
+
+template <class T>
+int32_t FixedList<T>::push(const T& value)
+{
+    if (static_cast<uint32_t>(count) >= static_cast<uint32_t>(kListCapacity))
+        return -1;
+    items[static_cast<std::size_t>(count)] = value;
+    return count++;
+}
+
+} // namespace orvo::raw_ik
