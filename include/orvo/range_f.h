@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace orvo {
 
@@ -8,6 +9,9 @@ namespace orvo {
 struct RangeF
 {
     RangeF(double lower, double upper) : lower(lower), upper(upper) {}
+
+    /// (lowest double, highest double): the range of a joint that nothing limits.
+    static RangeF unbounded() { return {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}; }
 
     /// The common part of both intervals; a NaN bound takes the other interval's bound.
     RangeF intersect(const RangeF& other) const
