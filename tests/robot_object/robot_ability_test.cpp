@@ -1,17 +1,29 @@
 #include <orvo/robot_ability.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include "support/context_translator.h"
-#include "support/library_folder.h"
 #include "support/qt_printers.h"
+#include "support/temporary_robot_library.h"
 
 namespace orvo {
 namespace {
 
 const QString kAbilitiesFile = QStringLiteral("robot_master_control_abilities.json");
+
+QByteArray json(const QJsonObject& root)
+{
+    return QJsonDocument(root).toJson();
+}
+
+QByteArray json(const char* text)
+{
+    return QByteArray(text);
+}
 
 TEST(RobotAbility, DescNamesLowestAbilityBit)
 {
@@ -68,10 +80,10 @@ TEST(RobotAbility, TextsAreTranslatedInTheirContext)
 
 TEST(RobotAbility, ReadAbilitySetsOnlyBooleanTrueKeysOfTheBrand)
 {
-    test::LibraryFolder library;
+    test::TemporaryRobotLibrary library(false);
     const QJsonObject brand{{"get_tcp", true}, {"support_pause", false}, {"can_set_tcp", 1},
                             {"remote_servo_on", "true"}, {"default_digital_in_range", QJsonArray{0, 15}}};
-    ASSERT_TRUE(library.write(kAbilitiesFile, QJsonObject{{"ACME", brand}, {"OTHER", QJsonObject{{"get_tcp", false}}}}));
+    library.writeFile(kAbilitiesFile, json(QJsonObject{{"ACME", brand}, {"OTHER", QJsonObject{{"get_tcp", false}}}}));
 
     RobotAbility ability;
     EXPECT_EQ(ability.readAbility(QStringLiteral("acme_r10_1400")), brand);
@@ -85,8 +97,8 @@ TEST(RobotAbility, ReadAbilitySetsOnlyBooleanTrueKeysOfTheBrand)
 
 TEST(RobotAbility, HasAbilityTestsAnyBitOfTheMask)
 {
-    test::LibraryFolder library;
-    ASSERT_TRUE(library.write(kAbilitiesFile, QJsonObject{{"ACME", QJsonObject{{"remote_servo_on", true}}}}));
+    test::TemporaryRobotLibrary library(false);
+    library.writeFile(kAbilitiesFile, json(QJsonObject{{"ACME", QJsonObject{{"remote_servo_on", true}}}}));
     RobotAbility ability;
     ability.readAbility(QStringLiteral("ACME_R1"));
     EXPECT_TRUE(ability.hasAbility(0x3));
@@ -101,8 +113,8 @@ TEST(RobotAbility, HasAbilityTestsAnyBitOfTheMask)
 
 TEST(RobotAbility, BrandIsTypeBeforeFirstUnderscoreInUpperCase)
 {
-    test::LibraryFolder library;
-    ASSERT_TRUE(library.write(kAbilitiesFile, QJsonObject{{"ACME", QJsonObject{{"send_move_id", true}}},
+    test::TemporaryRobotLibrary library(false);
+    library.writeFile(kAbilitiesFile, json(QJsonObject{{"ACME", QJsonObject{{"send_move_id", true}}},
                                                           {"SOLO", QJsonObject{{"pause", true}, {"support_pause", true}}}}));
     const struct
     {
@@ -122,18 +134,36 @@ TEST(RobotAbility, BrandIsTypeBeforeFirstUnderscoreInUpperCase)
 
 TEST(RobotAbility, MissingFileBrandOrEntryGivesNoAbilities)
 {
-    test::LibraryFolder library;
+    test::TemporaryRobotLibrary library(false);
     RobotAbility ability;
     EXPECT_TRUE(ability.readAbility(QStringLiteral("ACME_R1")).isEmpty());
     EXPECT_FALSE(ability.hasAbility(0xFFFFFFFF));
 
-    ASSERT_TRUE(library.write(kAbilitiesFile, QJsonObject{{"ACME", true}}));
+    library.writeFile(kAbilitiesFile, json(QJsonObject{{"ACME", true}}));
     EXPECT_TRUE(ability.readAbility(QStringLiteral("ACME_R1")).isEmpty());
     EXPECT_TRUE(ability.readAbility(QStringLiteral("NONE_R1")).isEmpty());
 
-    ASSERT_TRUE(library.write(kAbilitiesFile, QByteArray("{ not json")));
+    library.writeFile(kAbilitiesFile, json("{ not json"));
     EXPECT_TRUE(ability.readAbility(QStringLiteral("ACME_R1")).isEmpty());
     EXPECT_FALSE(ability.hasAbility(0xFFFFFFFF));
+}
+
+TEST(RobotAbility, SampleLibraryHasEntryPerBrand)
+{
+    const struct
+    {
+        const char* type;
+        unsigned int has;
+        unsigned int lacks;
+    } cases[] = {{"abb_irb120", 0x20000, 0x10}, {"fanuc_lrmate200id", 0x10, 0x2}, {"kuka_kr6r900sixx", 0x80000, 0x20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        RobotAbility ability;
+        const QJsonObject brand = ability.readAbility(QString::fromUtf8(c.type));
+        EXPECT_TRUE(brand.value("default_digital_in_range").isArray());
+        EXPECT_TRUE(ability.hasAbility(c.has));
+        EXPECT_FALSE(ability.hasAbility(c.lacks));
+    }
 }
 
 } // namespace
