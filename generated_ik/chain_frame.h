@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cmath>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "generated_ik/raw/node_runtime.h"
+
+namespace orvo {
+
+/// Six joint values of a generated solver, joints 1 to 6.
+using YaikSolution = raw_ik::YaikSolution;
+/// A spatial twist Jacobian of six joints: rows [angular; linear], one column per joint.
+using TwistJacobian = Eigen::Matrix<double, 6, 6>;
+
+/// A frame walked along a serial chain from the base: rotation and origin in base coordinates.
+/// Elementary rotations are applied on the right, so each costs two column updates.
+struct ChainFrame
+{
+    Eigen::Matrix3d rotation = Eigen::Matrix3d::Identity();
+    Eigen::Vector3d origin = Eigen::Vector3d::Zero();
+
+    /// Moves the origin by (x, y, z) in the current frame.
+    void translate(double x, double y, double z) { origin.noalias() += rotation * Eigen::Vector3d(x, y, z); }
+    /// Turns about the current x, y or z axis by the angle of cosine @p c and sine @p s.
+    void rotateX(double c, double s) { turn(1, 2, c, s); }
+    void rotateY(double c, double s) { turn(2, 0, c, s); }
+    void rotateZ(double c, double s) { turn(0, 1, c, s); }
+
+    /// The homogeneous 4x4 form, bottom row (0, 0, 0, 1).
+    Eigen::Matrix4d toMatrix() const
+    {
+        Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
+        m.topLeftCorner<3, 3>() = rotation;
+        m.topRightCorner<3, 1>() = origin;
+        return m;
+    }
+
+    /// The Jacobian column of a revolute joint about the current @p axis (0, 1, 2 = x, y, z),
+    /// turning in the sense @p sign: (ω; p × ω), the twist of the base-origin point.
+    Eigen::Matrix<double, 6, 1> twistColumn(int axis, double sign = 1.0) const
+    {
+        Eigen::Matrix<double, 6, 1> column;
+        const Eigen::Vector3d omega = sign * rotation.col(axis);
+        column.head<3>() = omega;
+        column.tail<3>() = origin.cross(omega);
+        return column;
+    }
+
+private:
+    // R·R_axis(θ) mixes the two columns orthogonal to the axis: (a, b) → (c·a + s·b, c·b − s·a).
+    void turn(int a, int b, double c, double s)
+    {
+        const Eigen::Vector3d first = rotation.col(a);
+        const Eigen::Vector3d second = rotation.col(b);
+        rotation.col(a) = c * first + s * second;
+        rotation.col(b) = c * second - s * first;
+    }
+};
+
+} // namespace orvo

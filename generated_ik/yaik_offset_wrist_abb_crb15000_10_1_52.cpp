@@ -1,0 +1,43 @@
+#include "yaik_offset_wrist_abb_crb15000_10_1_52.h"
+
+namespace orvo {
+
+YaikOffsetWristAbbCrb15000_10_1_52::YaikOffsetWristAbbCrb15000_10_1_52(double a1, double c2, double a2, double zF, double c3, double c4, double c1)
+    : m_a1(a1), m_c2(c2), m_a2(a2), m_zF(zF), m_c3(c3), m_c4(c4), m_c1(c1)
+{
+}
+
+Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::computeFk(const YaikSolution& q) const
+{
+    return calcOffsetWristFk(links(), q);
+}
+
+void YaikOffsetWristAbbCrb15000_10_1_52::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
+{
+    calcOffsetWristTwistJacobian(links(), q, jacobian);
+}
+
+Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::toRawTarget(const Eigen::Matrix4d& target) const
+{
+    return toOffsetWristRawTarget(target, m_c1);
+}
+
+Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
+{
+    return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+OffsetWristLinks YaikOffsetWristAbbCrb15000_10_1_52::links() const
+{
+    OffsetWristLinks links;
+    links.a1 = m_a1;
+    links.c2 = m_c2;
+    links.a2 = m_a2;
+    links.zF = m_zF;
+    links.c3 = m_c3;
+    links.c4 = m_c4;
+    links.c1 = m_c1;
+    return links;
+}
+
+} // namespace orvo

@@ -1,0 +1,45 @@
+#include "yaik_offset_wrist_rokae_sr3.h"
+
+#include <cmath>
+
+namespace orvo {
+
+YaikOffsetWristRokaeSR3::YaikOffsetWristRokaeSR3(double l2, double a2, double c3, double y5, double c4, double c1)
+    : m_l2(l2), m_a2(a2), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
+{
+}
+
+Eigen::Matrix4d YaikOffsetWristRokaeSR3::computeFk(const YaikSolution& q) const
+{
+    return calcOffsetWristFk(links(), q);
+}
+
+void YaikOffsetWristRokaeSR3::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
+{
+    calcOffsetWristTwistJacobian(links(), q, jacobian);
+}
+
+Eigen::Matrix4d YaikOffsetWristRokaeSR3::toRawTarget(const Eigen::Matrix4d& target) const
+{
+    return toOffsetWristRawTarget(target, m_c1);
+}
+
+Eigen::Matrix4d YaikOffsetWristRokaeSR3::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
+{
+    return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+OffsetWristLinks YaikOffsetWristRokaeSR3::links() const
+{
+    OffsetWristLinks links;
+    links.xE = m_l2 * std::sin(kPhi2);
+    links.c2 = m_l2 * std::cos(kPhi2);
+    links.a2 = m_a2;
+    links.c3 = m_c3;
+    links.y5 = m_y5;
+    links.c4 = m_c4;
+    links.c1 = m_c1;
+    return links;
+}
+
+} // namespace orvo

@@ -1,0 +1,41 @@
+#include "yaik_offset_wrist_yaskawa_hc10.h"
+
+namespace orvo {
+
+YaikOffsetWristYaskawaHC10::YaikOffsetWristYaskawaHC10(double c2, double c3, double y5, double c4, double c1)
+    : m_c2(c2), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
+{
+}
+
+Eigen::Matrix4d YaikOffsetWristYaskawaHC10::computeFk(const YaikSolution& q) const
+{
+    return calcOffsetWristFk(links(), q);
+}
+
+void YaikOffsetWristYaskawaHC10::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
+{
+    calcOffsetWristTwistJacobian(links(), q, jacobian);
+}
+
+Eigen::Matrix4d YaikOffsetWristYaskawaHC10::toRawTarget(const Eigen::Matrix4d& target) const
+{
+    return toOffsetWristRawTarget(target, m_c1);
+}
+
+Eigen::Matrix4d YaikOffsetWristYaskawaHC10::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
+{
+    return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+OffsetWristLinks YaikOffsetWristYaskawaHC10::links() const
+{
+    OffsetWristLinks links;
+    links.c2 = m_c2;
+    links.c3 = m_c3;
+    links.y5 = m_y5;
+    links.c4 = m_c4;
+    links.c1 = m_c1;
+    return links;
+}
+
+} // namespace orvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <Eigen/Core>
+
+#include "chain_frame.h"
+#include "generated_ik/raw/graph_execution.h"
+#include "offset_wrist_chain.h"
+
+namespace orvo {
+
+/// Generated closed-form solver of Yaskawa HC10 arms: lateral offset y5 of joint 5, no elbow offset. Holds its link constants only (metres, meanings as in
+/// OffsetWristLinks); read-only after construction.
+class YaikOffsetWristYaskawaHC10
+{
+public:
+    /// Record length of its raw solver graph.
+    static constexpr int kRawRecordSize = 7;
+    /// Robot joint value = raw solver value + offset, joints 1 to 6.
+    static constexpr YaikSolution kJointZeroOffsets = {0.0, raw_ik::kHalfPi, 0.0, -raw_ik::kPi, -raw_ik::kPi, 0.0};
+
+    /// Stores the constants in this order: c2, c3, y5, c4, c1.
+    YaikOffsetWristYaskawaHC10(double c2, double c3, double y5, double c4, double c1);
+
+    /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
+    Eigen::Matrix4d computeFk(const YaikSolution& q) const;
+    /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j).
+    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const;
+    /// A base-frame target in the solver frame (columns (Z, −Y, X), z lowered by c1); bottom row (0, 0, 0, 1).
+    Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
+    /// The inverse of toRawTarget.
+    Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
+
+private:
+    OffsetWristLinks links() const;
+
+    double m_c2;
+    double m_c3;
+    double m_y5;
+    double m_c4;
+    double m_c1;
+};
+
+} // namespace orvo

@@ -1,0 +1,31 @@
+#include "yaik_robot_painting_six_axis.h"
+
+namespace orvo {
+
+YaikRobotPaintingSixAxis::YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6,
+                                                   double k7)
+    : m_k1(k1), m_k2(k2), m_k3(k3), m_k4(k4), m_k5(k5), m_k6(k6), m_k7(k7)
+{
+}
+
+Eigen::Matrix4d YaikRobotPaintingSixAxis::computeFk(const YaikSolution& q) const
+{
+    return calcPaintingSixAxisFk(links(), q);
+}
+
+void YaikRobotPaintingSixAxis::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
+{
+    calcPaintingSixAxisTwistJacobian(links(), q, jacobian);
+}
+
+Eigen::Matrix4d YaikRobotPaintingSixAxis::toRawTarget(const Eigen::Matrix4d& target) const
+{
+    return toPaintingSixAxisRawTarget(target, m_k7);
+}
+
+Eigen::Matrix4d YaikRobotPaintingSixAxis::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
+{
+    return fromPaintingSixAxisRawTarget(rawTarget, m_k7);
+}
+
+} // namespace orvo

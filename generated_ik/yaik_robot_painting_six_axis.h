@@ -1,0 +1,47 @@
+#pragma once
+
+#include <Eigen/Core>
+
+#include "chain_frame.h"
+#include "generated_ik/raw/graph_execution.h"
+#include "painting_six_axis_chain.h"
+
+namespace orvo {
+
+/// Generated closed-form solver of the six-axis painting arm with its two fixed wrist tilts. Holds
+/// its constants only (meanings as in PaintingSixAxisLinks); read-only after construction.
+class YaikRobotPaintingSixAxis
+{
+public:
+    /// Record length of its raw solver graph.
+    static constexpr int kRawRecordSize = 7;
+    /// Robot joint value = raw solver value + offset, joints 1 to 6.
+    static constexpr YaikSolution kJointZeroOffsets = {0.0, raw_ik::kHalfPi, 0.0, raw_ik::kHalfPi, -raw_ik::kPi,
+                                                       raw_ik::kHalfPi};
+
+    /// Stores the constants in this order: k1, k2, k3, k4 (metres), k5, k6 (radians), k7 (metres).
+    YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6, double k7);
+
+    /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
+    Eigen::Matrix4d computeFk(const YaikSolution& q) const;
+    /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j), with the
+    /// negated axes of joints 3 to 6, which turn in the negative sense.
+    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const;
+    /// A base-frame target in the solver frame (columns (Z, Y, −X), z lowered by k7); bottom row (0, 0, 0, 1).
+    Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
+    /// The inverse of toRawTarget (columns (−Z, Y, X), z raised by k7).
+    Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
+
+private:
+    PaintingSixAxisLinks links() const { return {m_k1, m_k2, m_k3, m_k4, m_k5, m_k6, m_k7}; }
+
+    double m_k1;
+    double m_k2;
+    double m_k3;
+    double m_k4;
+    double m_k5;
+    double m_k6;
+    double m_k7;
+};
+
+} // namespace orvo
