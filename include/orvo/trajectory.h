@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include <orvo/jps.h>
+#include <orvo/orvo_export.h>
+#include <orvo_util/o_vector3d.h>
+#include <orvo_util/pose.h>
+
+namespace orvo {
+
+/// The kind of motion a trajectory was generated with. trajBlend blends two joint motions in joint
+/// space and any pair with a Cartesian motion in Cartesian space; every value other than Joint
+/// counts as Cartesian.
+enum class MotionType : uint8_t {
+    Joint = 0,    ///< joint-space motion (calcTrajJoint)
+    Line = 1,     ///< straight TCP line (calcTrajLine)
+    Circular = 2, ///< TCP arc (calcTrajCircular)
+};
+
+/// A time-stamped sequence of robot samples: time stamp, joint vector and TCP pose.
+///
+/// The element operations act on all three sequences together. The generators fill one sequence
+/// after another, so a trajectory under construction may hold fewer joint vectors or poses than time
+/// stamps; every operation that indexes samples stays within the sequences it reads.
+class ORVO_EXPORT Trajectory
+{
+public:
+    /// The empty trajectory.
+    Trajectory() = default;
+    /// One sample at time 0.0.
+    Trajectory(const Jps& jps, const Pose& tcpPose);
+
+    /// Appends one sample to all three sequences.
+    void push_back(double time, const Jps& jps, const Pose& tcpPose);
+    /// Reserves room for @p n samples in each sequence.
+    void reserve(size_t n);
+    /// Empties all three sequences; their capacity stays.
+    void clear();
+    /// Removes samples [first, last) from each sequence (within that sequence's length); later
+    /// samples move down.
+    void erase(size_t first, size_t last);
+    /// True when there is no joint vector (the other sequences are not looked at).
+    bool empty() const { return m_jpsSequence.empty(); }
+    /// The number of joint vectors.
+    size_t size() const { return m_jpsSequence.size(); }
+    /// Reverses the order of the joint vectors and of the poses; the time stamps stay, so the
+    /// reversed motion runs on the same time stamps.
+    void reverseTraj();
+
+    /// Time stamps in seconds from the start of the motion.
+    const std::vector<double>& timeStamps() const { return m_timeStamps; }
+    std::vector<double>& timeStamps() { return m_timeStamps; }
+    /// Joint vectors (radians, metres for prismatic joints).
+    const std::vector<Jps>& jpsSequence() const { return m_jpsSequence; }
+    std::vector<Jps>& jpsSequence() { return m_jpsSequence; }
+    /// TCP poses in the robot base frame.
+    const std::vector<Pose>& tcpPoses() const { return m_tcpPoses; }
+    std::vector<Pose>& tcpPoses() { return m_tcpPoses; }
+
+    /// Joint velocity at sample @p index by central difference. Zero values (with the count of that
+    /// joint vector) at the first and the last sample and across a zero time interval; the empty Jps
+    /// beyond the joint vectors.
+    Jps calcJointVel(size_t index) const;
+    /// TCP translational velocity at sample @p index in m/s, by central difference; the zero vector at
+    /// the first and the last sample, beyond them and across a zero time interval.
+    OVector3d calcTransVel(size_t index) const;
+    /// TCP angular velocity at sample @p index in rad/s in the base frame, by central difference; zero
+    /// where calcTransVel() is.
+    OVector3d calcRotVel(size_t index) const;
+    /// Straight joint-space distance from the first to the last joint vector (not the path length);
+    /// 0.0 without joint vectors.
+    double calcJpsTotalDistance() const;
+    /// Straight distance in metres from the first to the last TCP position; 0.0 without poses.
+    double calcTcpPosesTotalDistance() const;
+
+    /// True when the peak joint velocity or acceleration, scaled by the reduction ratio @p ratio that
+    /// the host means to apply, exceeds @p maxVel (rad/s) or @p maxAcc (rad/s²). Then @p joint is the
+    /// 0-based joint of the peak, @p ratioOut the largest admissible ratio and @p message the
+    /// translated text (also written to the debug log); only the velocity is reported when both are
+    /// exceeded. False otherwise, with @p joint -1 and @p ratioOut the largest ratio both limits admit
+    /// (at most 1.0). Without joint vectors or with @p maxVel below 2^-52 it returns false and leaves
+    /// the outputs untouched. It does not test joint limits.
+    bool hasSingularity(double maxVel, double ratio, double maxAcc, int& joint, double& ratioOut,
+                        QString& message) const;
+    /// The full form with maxVel 2π, ratio 0.01 and maxAcc 4π: true for a jump of the joint solution
+    /// between two samples, as a pass near a singularity gives.
+    bool hasSingularity() const;
+
+private:
+    void calculateVelMaxAndAccMax(double& maxVel, double& maxAcc, int& velJoint, int& accJoint) const;
+
+    std::vector<double> m_timeStamps;
+    std::vector<Jps> m_jpsSequence;
+    std::vector<Pose> m_tcpPoses;
+};
+
+/// Checks the motion parameters of the trajectory generators. Throws std::invalid_argument
+/// "Invalid vel_max:<velMax> or acc_max:<accMax>" (both "%f"-formatted) unless all three are
+/// finite and greater than zero.
+ORVO_EXPORT void checkVelAcc(double velMax, double accMax, double step);
+
+} // namespace orvo
