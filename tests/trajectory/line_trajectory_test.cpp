@@ -1,0 +1,209 @@
+#include "trajectory/line_trajectory.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <Eigen/Geometry>
+
+#include <gtest/gtest.h>
+
+#include <orvo/value_operators.h>
+
+#include "support/random.h"
+#include "trajectory/trapezoidal_profile.h"
+
+namespace orvo {
+namespace {
+
+double angleBetween(const OQuaternion& a, const OQuaternion& b)
+{
+    return a.toEigen().angularDistance(b.toEigen());
+}
+
+double quaternionNorm(const OQuaternion& q)
+{
+    return std::sqrt(OQuaternion::dotProduct(q, q));
+}
+
+TEST(InterpolateLine, SamplesByPathLengthAndTimesWithTheProfile)
+{
+    struct Case
+    {
+        double length;
+        std::vector<double> positions;
+        std::vector<double> times;
+    };
+    // Velocity 0.5 and acceleration 1: the acceleration ends at 0.125, the deceleration begins
+    // 0.125 before the end. The sample one step before the end is replaced by the end.
+    const TrapezoidalProfile longer(1.1, 0.5, 1.0);
+    const Case cases[] = {
+        {1.0, {0.0, 0.25, 0.5, 1.0}, {0.0, 0.75, 1.25, 2.5}},
+        {1.1, {0.0, 0.25, 0.5, 0.75, 1.1}, {0.0, 0.75, 1.25, 1.75, longer.totalTime}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const Pose from(OVector3d(0.2, -0.1, 0.4), OQuaternion::fromRpy(0.1, 0.2, 0.3));
+        const Pose to(from.position() + OVector3d(0.0, c.length, 0.0), from.orientation());
+        const Trajectory traj = interpolateLine(from, to, 0.5, 1.0, 0.25, false);
+        EXPECT_TRUE(traj.jpsSequence().empty());
+        ASSERT_EQ(traj.tcpPoses().size(), c.positions.size());
+        ASSERT_EQ(traj.timeStamps().size(), c.times.size());
+        for (size_t k = 0; k < c.positions.size(); ++k) {
+            EXPECT_DOUBLE_EQ(traj.timeStamps()[k], c.times[k]) << k;
+            EXPECT_NEAR(traj.tcpPoses()[k].position().y() - from.position().y(), c.positions[k], 1e-15) << k;
+            EXPECT_TRUE(traj.tcpPoses()[k].isApprox(Pose(traj.tcpPoses()[k].position(), from.orientation()), 1e-12));
+        }
+        EXPECT_EQ(traj.tcpPoses().front(), from);
+        EXPECT_EQ(traj.tcpPoses().back(), to);
+    }
+}
+
+TEST(InterpolateLine, LineShorterThanAStepIsTheEndAtTheTotalTime)
+{
+    const Pose from(OVector3d(0.0, 0.0, 0.0));
+    const Pose to(OVector3d(0.0, 0.0, 0.1));
+    const Trajectory traj = interpolateLine(from, to, 1.0, 4.0, 0.25, false);
+    ASSERT_EQ(traj.tcpPoses().size(), 1u);
+    EXPECT_EQ(traj.tcpPoses().front(), to);
+    EXPECT_EQ(traj.timeStamps().front(), TrapezoidalProfile(0.1, 1.0, 4.0).totalTime);
+}
+
+TEST(InterpolateLine, ZeroLengthIsEmpty)
+{
+    const Pose pose(OVector3d(1.0, 2.0, 3.0), OQuaternion::fromRpy(0.3, 0.2, 0.1));
+    EXPECT_TRUE(interpolateLine(pose, pose, 1.0, 1.0, 0.01, false).tcpPoses().empty());
+    // -q is the same orientation.
+    const OQuaternion q = pose.orientation();
+    const Pose flipped(pose.position(), OQuaternion(-q.w(), -q.x(), -q.y(), -q.z()));
+    EXPECT_TRUE(interpolateLine(pose, flipped, 1.0, 1.0, 0.01, true).tcpPoses().empty());
+}
+
+TEST(InterpolateLine, PureRotationIsRuledByHalfItsAngle)
+{
+    const OVector3d centre(0.3, 0.3, 0.3);
+    const Pose from(centre, OQuaternion::fromRpy(0.0, 0.0, 0.0));
+    const Pose to(centre, OQuaternion::fromRpy(0.0, 0.0, M_PI / 2));
+    const double step = 0.05;
+    const Trajectory traj = interpolateLine(from, to, 1.0, 1.0, step, false);
+    ASSERT_EQ(traj.tcpPoses().size(), size_t(std::ceil((M_PI / 4) / step)));
+    EXPECT_DOUBLE_EQ(traj.timeStamps().back(), TrapezoidalProfile(M_PI / 4, 1.0, 1.0).totalTime);
+    // Equal turns of the full angle per step of half the angle, about z, the shorter way.
+    for (size_t k = 0; k + 1 < traj.tcpPoses().size(); ++k) {
+        const Pose& pose = traj.tcpPoses()[k];
+        EXPECT_EQ(pose.position(), centre);
+        EXPECT_NEAR(angleBetween(pose.orientation(), from.orientation()), 2.0 * step * double(k), 1e-12) << k;
+        EXPECT_NEAR(pose.orientation().toRpy().z(), 2.0 * step * double(k), 1e-12) << k;
+    }
+}
+
+TEST(InterpolateLine, LongWayTurnsAlongTheComplementaryArc)
+{
+    const Pose from(OVector3d(0.0, 0.0, 0.0), OQuaternion::fromRpy(0.0, 0.0, 0.0));
+    const Pose to(OVector3d(1.0, 0.0, 0.0), OQuaternion::fromRpy(0.0, 0.0, M_PI / 2));
+    for (bool longWay : {false, true}) {
+        SCOPED_TRACE(longWay);
+        const Trajectory traj = interpolateLine(from, to, 1.0, 1.0, 0.01, longWay);
+        double turned = 0.0;
+        for (size_t k = 1; k < traj.tcpPoses().size(); ++k) {
+            const OQuaternion& q = traj.tcpPoses()[k].orientation();
+            EXPECT_NEAR(quaternionNorm(q), 1.0, 1e-12) << k;
+            turned += angleBetween(traj.tcpPoses()[k - 1].orientation(), q);
+        }
+        EXPECT_NEAR(turned, longWay ? 1.5 * M_PI : 0.5 * M_PI, 1e-9);
+    }
+}
+
+TEST(InterpolateLine, LongWayBetweenOppositeQuaternionsKeepsTheOrientation)
+{
+    const OQuaternion q = OQuaternion::fromRpy(0.4, -0.2, 1.0);
+    const Pose from(OVector3d(0.0, 0.0, 0.0), q);
+    const Pose to(OVector3d(0.0, 0.5, 0.0), OQuaternion(-q.w(), -q.x(), -q.y(), -q.z()));
+    const Trajectory traj = interpolateLine(from, to, 1.0, 1.0, 0.1, true);
+    ASSERT_EQ(traj.tcpPoses().size(), 5u);
+    for (size_t k = 0; k + 1 < traj.tcpPoses().size(); ++k)
+        EXPECT_EQ(traj.tcpPoses()[k].orientation(), q) << k;
+}
+
+TEST(InterpolateLine, RefusesTooManySamplesAndNonFinitePoses)
+{
+    const Pose from(OVector3d(0.0, 0.0, 0.0));
+    const Pose to(OVector3d(1.0, 0.0, 0.0));
+    EXPECT_NO_THROW(interpolateLine(from, to, 1.0, 1.0, 1e-6, false));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        Pose to;
+        double step;
+    };
+    for (const Case& c : {Case{to, 0.999e-6}, Case{Pose(OVector3d(nan, 0.0, 0.0)), 0.01},
+                          Case{Pose(OVector3d(0.0, inf, 0.0)), 0.01}}) {
+        try {
+            interpolateLine(from, c.to, 0.5, 2.0, c.step, false);
+            ADD_FAILURE() << "no exception for step " << c.step;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "Invalid vel_max:0.500000 or acc_max:2.000000");
+        }
+    }
+}
+
+TEST(SlerpLongWay, EndsAtBothOrientationsAlongTheLongerArc)
+{
+    test::Random random(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        const OQuaternion q1 = random.rotation();
+        const OQuaternion q2 = random.rotation();
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const double shortAngle = angleBetween(q1, q2);
+        EXPECT_NEAR(angleBetween(slerpLongWay(q1, q2, 0.0), q1), 0.0, 1e-9);
+        EXPECT_NEAR(angleBetween(slerpLongWay(q1, q2, 1.0), q2), 0.0, 1e-9);
+        const OQuaternion middle = slerpLongWay(q1, q2, 0.5);
+        EXPECT_NEAR(quaternionNorm(middle), 1.0, 1e-12);
+        // Half of the longer rotation from either end.
+        EXPECT_NEAR(angleBetween(q1, middle), M_PI - 0.5 * shortAngle, 1e-9);
+        EXPECT_NEAR(angleBetween(q2, middle), M_PI - 0.5 * shortAngle, 1e-9);
+    }
+}
+
+TEST(SlerpLongWay, EqualOrOppositeQuaternionsGiveTheFirst)
+{
+    const OQuaternion q = OQuaternion::fromRpy(0.3, -1.1, 2.0);
+    const OQuaternion nearlyQ(q.w() + 1e-12, q.x(), q.y(), q.z() - 1e-12);
+    for (double u : {0.0, 0.25, 0.5, 1.0}) {
+        EXPECT_EQ(slerpLongWay(q, q, u), q) << u;
+        EXPECT_EQ(slerpLongWay(q, nearlyQ, u), q) << u;
+        EXPECT_EQ(slerpLongWay(q, OQuaternion(-q.w(), -q.x(), -q.y(), -q.z()), u), q) << u;
+    }
+}
+
+TEST(HasJointJump, FlagsMovesAboveAQuarterTurn)
+{
+    struct Case
+    {
+        double change;
+        bool jump;
+    };
+    for (const Case& c : {Case{M_PI / 2, false}, Case{std::nextafter(M_PI / 2, 4.0), true}, Case{-2.0, true}}) {
+        SCOPED_TRACE(c.change);
+        Trajectory traj;
+        traj.push_back(0.0, Jps{0.0, 0.0}, Pose());
+        traj.push_back(1.0, Jps{0.1, 0.0}, Pose());
+        traj.push_back(2.0, Jps{0.1, c.change}, Pose());
+        EXPECT_EQ(hasJointJump(traj), c.jump);
+    }
+    EXPECT_FALSE(hasJointJump(Trajectory()));
+}
+
+TEST(HasJointJump, ScansSamplesWithTimeStampsOnly)
+{
+    Trajectory traj;
+    traj.push_back(0.0, Jps{0.0}, Pose());
+    traj.jpsSequence().push_back(Jps{3.0});
+    EXPECT_FALSE(hasJointJump(traj));
+    traj.timeStamps().push_back(1.0);
+    EXPECT_TRUE(hasJointJump(traj));
+}
+
+} // namespace
+} // namespace orvo

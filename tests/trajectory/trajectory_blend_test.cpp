@@ -1,0 +1,314 @@
+#include "trajectory/trajectory_blend.h"
+
+#include <cmath>
+
+#include <Eigen/Geometry>
+
+#include <gtest/gtest.h>
+
+#include <orvo/value_operators.h>
+
+#include "support/random.h"
+#include "trajectory/jps_sequence.h"
+
+namespace orvo {
+namespace {
+
+// A stand-in FK for joint blends: the TCP sits at (J1, J2, J3) and turns by J4 about z.
+Pose cartesianFk(const Jps& q)
+{
+    return Pose(OVector3d(q[0], q[1], q[2]), OQuaternion::fromAngleAxis(q[3], OVector3d(0, 0, 1)));
+}
+
+// n + 1 samples, dt apart, moving linearly from a to b.
+Trajectory straight(const Jps& a, const Jps& b, size_t n, double dt)
+{
+    Trajectory traj;
+    for (size_t k = 0; k <= n; ++k) {
+        const double u = double(k) / double(n);
+        Jps q(a.count());
+        for (uint8_t j = 0; j < a.count(); ++j)
+            q[j] = a[j] + u * (b[j] - a[j]);
+        traj.push_back(double(k) * dt, q, cartesianFk(q));
+    }
+    return traj;
+}
+
+Trajectory jointSegment(const Trajectory& t1, const Trajectory& t2, size_t i1, size_t i2, double c, size_t f)
+{
+    Trajectory segment = jointBlendSegment(t1, t2, i1, i2, c, f);
+    fillTcpPoses(segment, Pose(), cartesianFk);
+    return segment;
+}
+
+// The Cartesian segment with the joint vectors the stand-in FK inverts to.
+Trajectory cartesianSegment(const Trajectory& t1, const Trajectory& t2, size_t i1, size_t i2, double c, size_t f)
+{
+    Trajectory segment = cartesianBlendSegment(t1, t2, i1, i2, c, f);
+    solveJpsSequence(segment, Jps(), Pose(), false, [](const Pose& pose, const Jps&) {
+        const Eigen::AngleAxisd turn(pose.orientation().toEigen());
+        const double angle = turn.angle() * (turn.axis().z() < 0.0 ? -1.0 : 1.0);
+        return Jps{pose.position().x(), pose.position().y(), pose.position().z(), angle};
+    });
+    return segment;
+}
+
+// t1 along x to the corner (1, 0, 0), t2 from there along y.
+struct Corner
+{
+    Trajectory t1 = straight(Jps{0, 0, 0, 0}, Jps{1, 0, 0, 0}, 10, 0.1);
+    Trajectory t2 = straight(Jps{1, 0, 0, 0}, Jps{1, 1, 0, 0.5}, 20, 0.05);
+};
+
+void expectStrictlyIncreasing(const std::vector<double>& times)
+{
+    for (size_t k = 1; k < times.size(); ++k)
+        EXPECT_GT(times[k], times[k - 1]) << k;
+}
+
+void expectSameTrajectory(const Trajectory& a, const Trajectory& b)
+{
+    EXPECT_EQ(a.timeStamps(), b.timeStamps());
+    EXPECT_EQ(a.jpsSequence(), b.jpsSequence());
+    EXPECT_EQ(a.tcpPoses(), b.tcpPoses());
+}
+
+TEST(BlendWindow, IndicesAtTheRadius)
+{
+    const Corner corner;
+    // Positions 0.1 apart: the last t1 sample 0.25 or more before the corner is x = 0.7, the first t2
+    // sample that far after it y = 0.3.
+    EXPECT_EQ(blendStartIndex(corner.t1, 0.25), 7u);
+    EXPECT_EQ(blendEndIndex(corner.t2, 0.25), 5u);
+    // Beyond either extent: the whole first trajectory, t2 up to its second-last sample.
+    EXPECT_EQ(blendStartIndex(corner.t1, 5.0), 0u);
+    EXPECT_EQ(blendEndIndex(corner.t2, 5.0), 19u);
+    // The qualifying sample is t2's last: one before it.
+    EXPECT_EQ(blendEndIndex(corner.t2, 1.0), 19u);
+    EXPECT_EQ(blendEndIndex(Trajectory(Jps{0.0}, Pose()), 1.0), 0u);
+}
+
+TEST(BlendWindow, ClosestPoseIsTheFirstLocalMinimum)
+{
+    Trajectory segment;
+    for (double x : {3.0, 2.0, 1.0, 2.0, 0.5, 0.0})
+        segment.tcpPoses().emplace_back(OVector3d(x, 0.0, 0.0));
+    EXPECT_EQ(closestPoseIndex(segment, OVector3d()), 2u);
+    segment.tcpPoses().resize(3);
+    EXPECT_EQ(closestPoseIndex(segment, OVector3d()), 2u);
+    EXPECT_EQ(closestPoseIndex(segment, OVector3d(4.0, 0.0, 0.0)), 0u);
+}
+
+TEST(HermiteSamples, MeetTheEndsWithTheGivenVelocities)
+{
+    const double c = 0.8;
+    const size_t f = 4000;
+    const Jps q0{0.5, -1.0};
+    const Jps q1{1.5, 2.0};
+    const Jps u0{2.0, 0.0};
+    const Jps u1{-1.0, 3.0};
+    const std::vector<Jps> joints = jointHermiteSamples(q0, q1, u0, u1, c, f);
+    const std::vector<OVector3d> positions = positionHermiteSamples(OVector3d(0.5, -1.0, 0.0), OVector3d(1.5, 2.0, 0.0),
+                                                                    OVector3d(2.0, 0.0, 0.0), OVector3d(-1.0, 3.0, 0.0), c, f);
+    ASSERT_EQ(joints.size(), f + 1);
+    ASSERT_EQ(positions.size(), f + 1);
+    const double dt = c / double(f);
+    for (uint8_t j = 0; j < 2; ++j) {
+        EXPECT_EQ(joints.front()[j], q0[j]);
+        EXPECT_NEAR(joints.back()[j], q1[j], 1e-12);
+        EXPECT_NEAR((joints[1][j] - joints[0][j]) / dt, u0[j], 1e-2);
+        EXPECT_NEAR((joints[f][j] - joints[f - 1][j]) / dt, u1[j], 1e-2);
+        for (size_t k = 0; k <= f; k += 97)
+            EXPECT_EQ(positions[k][j], joints[k][j]) << k;
+    }
+    EXPECT_EQ(joints.front().count(), 2);
+    // f = 0: the start alone.
+    EXPECT_EQ(jointHermiteSamples(q0, q1, u0, u1, c, 0), std::vector<Jps>{q0});
+    // Missing values of the goal or the velocities count as no change and rest.
+    const std::vector<Jps> shortGoal = jointHermiteSamples(q0, Jps{1.5}, Jps(), Jps(), c, 2);
+    EXPECT_EQ(shortGoal.back().count(), 2);
+    EXPECT_EQ(shortGoal[1][1], -1.0);
+}
+
+TEST(OrientationSamples, EaseAlongTheShorterRotation)
+{
+    const OQuaternion q0 = OQuaternion::fromRpy(0.2, 0.1, -0.3);
+    const OQuaternion turn = OQuaternion::fromAngleAxis(1.2, OVector3d(1, 2, 2).normalized());
+    const OQuaternion q1 = q0 * turn;
+    const std::vector<OQuaternion> samples = orientationSamples(q0, q1, 4);
+    ASSERT_EQ(samples.size(), 5u);
+    // Weights 0, 0.15625, 0.5, 0.84375, 1 of the rotation, about its own axis.
+    const double weights[] = {0.0, 0.15625, 0.5, 0.84375, 1.0};
+    for (size_t k = 0; k < 5; ++k) {
+        const Eigen::Quaterniond expected = q0.toEigen() * Eigen::Quaterniond(Eigen::AngleAxisd(
+                                                               1.2 * weights[k], Eigen::Vector3d(1, 2, 2).normalized()));
+        EXPECT_NEAR(samples[k].toEigen().angularDistance(expected), 0.0, 1e-12) << k;
+    }
+}
+
+TEST(OrientationSamples, OppositeSignsTakeTheShorterRotation)
+{
+    // q1 given with the sign that points the long way: the tool still turns 0.4 rad, not 2π - 0.4.
+    const OQuaternion q0 = OQuaternion::fromRpy(0.0, 0.0, 0.3);
+    const OQuaternion q1 = OQuaternion::fromRpy(0.0, 0.0, 0.7);
+    const OQuaternion negatedQ1(-q1.w(), -q1.x(), -q1.y(), -q1.z());
+    const std::vector<OQuaternion> samples = orientationSamples(q0, negatedQ1, 20);
+    double turned = 0.0;
+    for (size_t k = 1; k < samples.size(); ++k)
+        turned += samples[k - 1].toEigen().angularDistance(samples[k].toEigen());
+    EXPECT_NEAR(turned, 0.4, 1e-12);
+    EXPECT_NEAR(samples.back().toEigen().angularDistance(q1.toEigen()), 0.0, 1e-12);
+}
+
+TEST(OrientationSamples, EqualOrientationsGiveCopiesOfTheSecond)
+{
+    const OQuaternion q = OQuaternion::fromRpy(1.0, 0.5, -2.0);
+    const OQuaternion nearlyQ(q.w(), q.x() + 1e-9, q.y(), q.z());
+    EXPECT_EQ(orientationSamples(q, nearlyQ, 3), std::vector<OQuaternion>(4, nearlyQ));
+    EXPECT_EQ(orientationSamples(q, q, 0), std::vector<OQuaternion>(1, q));
+}
+
+TEST(BlendCorner, SplicesTheSegmentIntoBothTrajectories)
+{
+    for (auto builder : {BlendSegmentBuilder(jointSegment), BlendSegmentBuilder(cartesianSegment)}) {
+        for (double radius : {0.05, 0.25, 0.6, 5.0}) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius);
+            Corner corner;
+            const Trajectory original1 = corner.t1;
+            const Trajectory original2 = corner.t2;
+            const size_t i1 = blendStartIndex(corner.t1, radius);
+            const size_t i2 = blendEndIndex(corner.t2, radius);
+            ASSERT_TRUE(blendCorner(corner.t1, corner.t2, radius, builder));
+            const Trajectory& t1 = corner.t1;
+            const Trajectory& t2 = corner.t2;
+            ASSERT_EQ(t1.timeStamps().size(), t1.size());
+            ASSERT_EQ(t1.tcpPoses().size(), t1.size());
+            ASSERT_EQ(t2.timeStamps().size(), t2.size());
+            ASSERT_EQ(t2.tcpPoses().size(), t2.size());
+            expectStrictlyIncreasing(t1.timeStamps());
+            expectStrictlyIncreasing(t2.timeStamps());
+            // Before the window t1 is unchanged; the segment starts at t1's sample i1.
+            for (size_t k = 0; k <= i1; ++k) {
+                EXPECT_EQ(t1.timeStamps()[k], original1.timeStamps()[k]) << k;
+                EXPECT_TRUE(t1.jpsSequence()[k].isApprox(original1.jpsSequence()[k], 1e-12)) << k;
+            }
+            // t1 ends and t2 begins with one sample, t2 at time 0.
+            EXPECT_EQ(t1.jpsSequence().back(), t2.jpsSequence().front());
+            EXPECT_EQ(t1.tcpPoses().back(), t2.tcpPoses().front());
+            EXPECT_EQ(t2.timeStamps().front(), 0.0);
+            // Beyond the window t2 keeps its samples, and its time intervals.
+            const size_t tail = original2.size() - 1 - i2;
+            ASSERT_GE(t2.size(), tail + 1);
+            for (size_t k = 0; k < tail; ++k) {
+                const size_t a = t2.size() - 1 - k;
+                const size_t b = original2.size() - 1 - k;
+                EXPECT_EQ(t2.jpsSequence()[a], original2.jpsSequence()[b]);
+                EXPECT_NEAR(t2.timeStamps()[a] - t2.timeStamps()[a - 1], original2.timeStamps()[b] - original2.timeStamps()[b - 1],
+                            1e-12);
+            }
+            // The blended path is continuous: no step longer than the segment's own spacing allows.
+            for (const Trajectory* traj : {&t1, &t2}) {
+                for (size_t k = 1; k < traj->size(); ++k) {
+                    EXPECT_LT((traj->tcpPoses()[k].position() - traj->tcpPoses()[k - 1].position()).norm(), 0.2) << k;
+                    EXPECT_LT(traj->tcpPoses()[k].orientation().toEigen().angularDistance(
+                                  traj->tcpPoses()[k - 1].orientation().toEigen()),
+                              0.1)
+                        << k;
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendCorner, RadiusBeyondTheExtentReplacesTheWholeFirstTrajectory)
+{
+    Corner corner;
+    ASSERT_TRUE(blendCorner(corner.t1, corner.t2, 5.0, jointSegment));
+    // i1 = 0: t1 keeps only its first sample from before the window.
+    EXPECT_EQ(corner.t1.jpsSequence().front(), (Jps{0, 0, 0, 0}));
+    EXPECT_EQ(corner.t1.timeStamps().front(), 0.0);
+}
+
+TEST(BlendCorner, ShortSecondTrajectoryTakesOnlyWhatFits)
+{
+    // A finely sampled t1 and a t2 of three samples: the segment's tail after the corner sample is
+    // longer than t2, so all of t2 is replaced by segment samples and nothing is erased.
+    Trajectory t1 = straight(Jps{0.9, 0, 0, 0}, Jps{1, 0, 0, 0}, 40, 0.01);
+    Trajectory t2 = straight(Jps{1, 0, 0, 0}, Jps{1, 0.2, 0, 0}, 2, 0.05);
+    const Trajectory original2 = t2;
+    ASSERT_TRUE(blendCorner(t1, t2, 0.5, jointSegment));
+    ASSERT_EQ(t2.size(), 3u);
+    EXPECT_EQ(t1.jpsSequence().back(), t2.jpsSequence().front());
+    EXPECT_NE(t2.jpsSequence().back(), original2.jpsSequence().back());
+    expectStrictlyIncreasing(t2.timeStamps());
+    expectStrictlyIncreasing(t1.timeStamps());
+}
+
+TEST(BlendCorner, NothingToBlendLeavesBothUnchanged)
+{
+    int calls = 0;
+    const BlendSegmentBuilder counting = [&](const Trajectory& t1, const Trajectory& t2, size_t i1, size_t i2, double c,
+                                             size_t f) {
+        ++calls;
+        return jointSegment(t1, t2, i1, i2, c, f);
+    };
+    struct Case
+    {
+        const char* name;
+        Trajectory t1;
+        Trajectory t2;
+        double radius;
+    };
+    const Corner corner;
+    const Case cases[] = {
+        {"zero radius", corner.t1, corner.t2, 0.0},
+        {"NaN radius", corner.t1, corner.t2, NAN},
+        {"no poses", Trajectory(), corner.t2, 0.5},
+        // One sample each: a window of one sample, f = 0.
+        {"zero intervals", Trajectory(Jps{0, 0, 0, 0}, Pose()), Trajectory(Jps{0, 0, 0, 0}, Pose()), 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trajectory t1 = c.t1;
+        Trajectory t2 = c.t2;
+        EXPECT_TRUE(blendCorner(t1, t2, c.radius, counting));
+        expectSameTrajectory(t1, c.t1);
+        expectSameTrajectory(t2, c.t2);
+    }
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(BlendCorner, FailedSegmentOrUnevenSequencesChangeNothing)
+{
+    const Corner corner;
+    const BlendSegmentBuilder failing = [](const Trajectory&, const Trajectory&, size_t, size_t, double, size_t) {
+        return Trajectory();
+    };
+    Trajectory t1 = corner.t1;
+    Trajectory t2 = corner.t2;
+    EXPECT_FALSE(blendCorner(t1, t2, 0.3, failing));
+    expectSameTrajectory(t1, corner.t1);
+    expectSameTrajectory(t2, corner.t2);
+
+    t2.timeStamps().pop_back();
+    const Trajectory uneven = t2;
+    EXPECT_FALSE(blendCorner(t1, t2, 0.3, jointSegment));
+    expectSameTrajectory(t1, corner.t1);
+    expectSameTrajectory(t2, uneven);
+}
+
+TEST(CartesianBlendSegment, IsStampedAtTheSpliceSpacing)
+{
+    const Corner corner;
+    const Trajectory segment = cartesianBlendSegment(corner.t1, corner.t2, 7, 5, 0.3, 6);
+    ASSERT_EQ(segment.tcpPoses().size(), 7u);
+    ASSERT_EQ(segment.timeStamps().size(), 7u);
+    for (size_t k = 0; k < 7; ++k)
+        EXPECT_DOUBLE_EQ(segment.timeStamps()[k], 0.05 * double(k));
+    EXPECT_TRUE(segment.jpsSequence().empty());
+    EXPECT_EQ(segment.tcpPoses().front().position(), corner.t1.tcpPoses()[7].position());
+    EXPECT_TRUE(segment.tcpPoses().back().isApprox(corner.t2.tcpPoses()[5], 1e-12));
+}
+
+} // namespace
+} // namespace orvo
