@@ -22,6 +22,13 @@ public:
 
     double upperArmLength() const override { return 0.5; }
 
+    /// Appends a joint about (or along) z at the previous joint's frame with limits [lower, upper].
+    BareModel& addJoint(double lower, double upper, uint8_t kind = 0)
+    {
+        rJoints().emplace_back(Pose(), OVector3d(0, 0, 1), lower, upper, kind);
+        return *this;
+    }
+
     std::vector<Jps> candidates;
 
 protected:
