@@ -1,6 +1,11 @@
 #pragma once
 
+#include <orvo/jps.h>
+#include <orvo/orvo_export.h>
+
 namespace orvo {
+
+class RobotKinematics;
 
 // Joint values are radians and metres inside the library; robot files, the user-limit JSON and messages
 // use degrees and millimetres.
@@ -28,5 +33,11 @@ constexpr double mmToM(double millimetres)
 {
     return millimetres / 1000.0;
 }
+
+/// @p jps in degrees and millimetres: each value converted by the kind of its joint in @p model
+/// (millimetres for prismatic joints). Unchanged when @p model is null or its joint count differs.
+ORVO_EXPORT Jps toDegreeOrMm(const Jps& jps, const RobotKinematics* model);
+/// @p jps in radians and metres, the inverse of toDegreeOrMm(); the same failure rule.
+ORVO_EXPORT Jps toRadOrM(const Jps& jps, const RobotKinematics* model);
 
 } // namespace orvo
