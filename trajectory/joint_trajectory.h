@@ -15,6 +15,8 @@
 
 namespace orvo {
 
+class RobotKinematics;
+
 /// Most halvings of one interval: beyond them the midpoint no longer moves in double precision.
 constexpr int kMaxBisectionDepth = 60;
 
@@ -101,5 +103,9 @@ Trajectory sampleJointMotion(uint8_t dof, const Jps& from, const Jps& to, double
     }
     return traj;
 }
+
+/// The joint frame origins that sampleJointMotion() tests: @p positions (sized to the model's dof)
+/// receives the zero vector, then the positions of the frames of J2 to Jn from calcTransformOfJoints().
+void jointOriginPositions(const RobotKinematics& model, const Jps& q, std::vector<OVector3d>& positions);
 
 } // namespace orvo

@@ -5,6 +5,7 @@
 
 #include <Eigen/Geometry>
 
+#include <orvo/robot_kinematics.h>
 #include <orvo/tolerances.h>
 #include <orvo/value_operators.h>
 
@@ -95,6 +96,18 @@ bool hasJointJump(const Trajectory& traj)
         }
     }
     return false;
+}
+
+Trajectory calcTrajLine(const RobotKinematics* model, const Pose& flangeInTcp, const Pose& from, const Pose& to,
+                        const Jps& seed, double velMax, double accMax, double step, bool longWay)
+{
+    checkVelAcc(velMax, accMax, step);
+    Trajectory traj = interpolateLine(from, to, velMax, accMax, step, longWay);
+    if (traj.tcpPoses().empty())
+        return Trajectory(seed, to);
+    if (!traj.calcJpsSequence(model, seed, flangeInTcp, true) || traj.empty() || hasJointJump(traj))
+        return {};
+    return traj;
 }
 
 } // namespace orvo

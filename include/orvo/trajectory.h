@@ -13,6 +13,8 @@
 
 namespace orvo {
 
+class RobotKinematics;
+
 /// The kind of motion a trajectory was generated with. trajBlend blends two joint motions in joint
 /// space and any pair with a Cartesian motion in Cartesian space; every value other than Joint
 /// counts as Cartesian.
@@ -62,6 +64,16 @@ public:
     const std::vector<Pose>& tcpPoses() const { return m_tcpPoses; }
     std::vector<Pose>& tcpPoses() { return m_tcpPoses; }
 
+    /// Fills the joint vectors from the TCP poses by IK (constraint code 0), each sample seeded with
+    /// the last solution found, the first with @p seed; the flange pose is TCP pose · @p flangeInTcp.
+    /// With @p keepGoing, samples without a solution are dropped with their time stamp and pose;
+    /// without it, the first such sample empties the trajectory. Returns false when a sample failed
+    /// without @p keepGoing or when no sample was solved (the trajectory is then empty); true with
+    /// no poses. @p model is borrowed for the call and must not be null.
+    bool calcJpsSequence(const RobotKinematics* model, const Jps& seed, const Pose& flangeInTcp, bool keepGoing);
+    /// Replaces the TCP poses by one pose per joint vector: flange FK · @p tcpInFlange.
+    void calcTcpPoses(const RobotKinematics* model, const Pose& tcpInFlange);
+
     /// Joint velocity at sample @p index by central difference. Zero values (with the count of that
     /// joint vector) at the first and the last sample and across a zero time interval; the empty Jps
     /// beyond the joint vectors.
@@ -103,5 +115,27 @@ private:
 /// "Invalid vel_max:<velMax> or acc_max:<accMax>" (both "%f"-formatted) unless all three are
 /// finite and greater than zero.
 ORVO_EXPORT void checkVelAcc(double velMax, double accMax, double step);
+
+/// The TCP moving on a straight line from @p from to @p to (TCP poses in the robot base frame),
+/// sampled every @p step of path length, timed with a trapezoidal profile of @p velMax and @p accMax,
+/// and solved by IK from @p seed (flange pose = TCP pose · @p flangeInTcp). The path length is the
+/// translation in metres or, when larger, half the rotation angle in radians; the orientation turns
+/// the shorter way, or the longer with @p longWay. Samples without an IK solution are dropped.
+/// Results: a zero-length move gives the single sample (0, @p seed, @p to) without IK; the empty
+/// trajectory when no sample is solved or a joint moves more than π/2 between two samples.
+/// Throws std::invalid_argument (the checkVelAcc() text) for invalid parameters and for a path that
+/// would need more than a million samples.
+ORVO_EXPORT Trajectory calcTrajLine(const RobotKinematics* model, const Pose& flangeInTcp, const Pose& from, const Pose& to,
+                                    const Jps& seed, double velMax, double accMax, double step, bool longWay);
+
+/// The joints moving on a straight line in joint space from @p from to @p to, sampled so that no
+/// joint frame moves more than @p step (metres) and no joint more than 4·@p step between samples,
+/// and timed with a trapezoidal profile of @p velMax and @p accMax over the largest joint change
+/// (rad/s, rad/s²); TCP poses by FK (flange pose · @p tcpInFlange). At least one sample; equal ends
+/// give the single sample (0, @p to). Throws std::invalid_argument (the checkVelAcc() text) for
+/// invalid parameters, for a motion that would need more than a million samples, and when the joint
+/// frames jump however finely the motion is divided.
+ORVO_EXPORT Trajectory calcTrajJoint(const RobotKinematics* model, const Pose& tcpInFlange, const Jps& from, const Jps& to,
+                                     double velMax, double accMax, double step);
 
 } // namespace orvo

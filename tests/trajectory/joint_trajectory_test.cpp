@@ -9,6 +9,7 @@
 #include <orvo/value_operators.h>
 
 #include "support/random.h"
+#include "support/six_axis_arm.h"
 #include "trajectory/trapezoidal_profile.h"
 
 namespace orvo {
@@ -168,6 +169,54 @@ TEST(SampleJointMotion, LoopsStopAtTheShorterJointVector)
     const Trajectory traj = sample(Jps{0.0, 0.0}, Jps{0.0, 0.1}, 0.1);
     ASSERT_EQ(traj.size(), 2u);
     EXPECT_EQ(traj.jpsSequence().back(), (Jps{0.0, 0.1}));
+}
+
+TEST(CalcTrajJoint, ArmMotionsKeepEveryFrameWithinTheStep)
+{
+    const test::SixAxisArm arm;
+    const Pose tcpInFlange(OVector3d(0.0, 0.05, 0.12), OQuaternion::fromRpy(0.0, 0.2, 0.0));
+    test::Random random(17);
+    for (int trial = 0; trial < 30; ++trial) {
+        Jps from(6);
+        Jps to(6);
+        for (size_t j = 0; j < 6; ++j) {
+            from[j] = random.uniform(-2.5, 2.5);
+            to[j] = random.uniform(-2.5, 2.5);
+        }
+        const double step = random.uniform(0.01, 0.05);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " from " << from.toString() << " to " << to.toString());
+        const Trajectory traj = calcTrajJoint(&arm, tcpInFlange, from, to, 1.0, 2.0, step);
+        ASSERT_GE(traj.size(), 2u);
+        ASSERT_EQ(traj.timeStamps().size(), traj.size());
+        ASSERT_EQ(traj.tcpPoses().size(), traj.size());
+        EXPECT_EQ(traj.jpsSequence().front(), from);
+        EXPECT_EQ(traj.jpsSequence().back(), to);
+        for (size_t k = 0; k < traj.size(); ++k)
+            ASSERT_EQ(traj.tcpPoses()[k], arm.calcFlangeFk(traj.jpsSequence()[k]) * tcpInFlange) << k;
+        for (size_t k = 1; k < traj.size(); ++k) {
+            ASSERT_GT(traj.timeStamps()[k], traj.timeStamps()[k - 1]) << k;
+            const std::vector<Pose> a = arm.calcTransformOfJoints(traj.jpsSequence()[k - 1]);
+            const std::vector<Pose> b = arm.calcTransformOfJoints(traj.jpsSequence()[k]);
+            for (size_t j = 1; j < 6; ++j)
+                ASSERT_LE((b[j].position() - a[j].position()).norm(), step * (1.0 + 1e-12)) << k;
+            for (size_t j = 0; j < 6; ++j)
+                ASSERT_LE(std::abs(traj.jpsSequence()[k][j] - traj.jpsSequence()[k - 1][j]), 4.0 * step) << k;
+        }
+        double distance = 0.0;
+        for (size_t j = 0; j < 6; ++j)
+            distance = std::max(distance, std::abs(to[j] - from[j]));
+        EXPECT_EQ(traj.timeStamps().back(), TrapezoidalProfile(distance, 1.0, 2.0).totalTime);
+    }
+}
+
+TEST(CalcTrajJoint, StandingStillIsTheGoalWithItsPose)
+{
+    const test::SixAxisArm arm;
+    const Jps q{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+    const Trajectory traj = calcTrajJoint(&arm, Pose(), q, q, 1.0, 1.0, 0.01);
+    ASSERT_EQ(traj.size(), 1u);
+    EXPECT_EQ(traj.timeStamps().front(), 0.0);
+    EXPECT_EQ(traj.tcpPoses().front(), arm.calcFlangeFk(q));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <orvo/value_operators.h>
 
+#include "support/bare_model.h"
 #include "support/random.h"
+#include "support/six_axis_arm.h"
 #include "trajectory/trapezoidal_profile.h"
 
 namespace orvo {
@@ -203,6 +205,136 @@ TEST(HasJointJump, ScansSamplesWithTimeStampsOnly)
     EXPECT_FALSE(hasJointJump(traj));
     traj.timeStamps().push_back(1.0);
     EXPECT_TRUE(hasJointJump(traj));
+}
+
+// A tool 0.1 m out along the flange's z, tilted about x.
+const Pose kTcpInFlange(OVector3d(0.0, 0.0, 0.1), OQuaternion::fromRpy(0.1, 0.0, 0.0));
+
+void expectSolvedSamplesReproduceTheirPoses(const RobotKinematics& model, const Trajectory& traj)
+{
+    ASSERT_EQ(traj.timeStamps().size(), traj.size());
+    ASSERT_EQ(traj.tcpPoses().size(), traj.size());
+    for (size_t k = 0; k < traj.size(); ++k) {
+        const Pose tcp = model.calcFlangeFk(traj.jpsSequence()[k]) * kTcpInFlange;
+        EXPECT_TRUE(tcp.isApprox(traj.tcpPoses()[k], 1e-9)) << "sample " << k;
+    }
+}
+
+TEST(CalcTrajLine, OneMetreLineIsTimedAndSolved)
+{
+    const test::SixAxisArm arm;
+    const Jps middle{0.0, 0.3, -0.2, 0.0, 1.2, 0.0};
+    const Pose centre = arm.calcFlangeFk(middle) * kTcpInFlange;
+    const Pose from(centre.position() + OVector3d(0.0, -0.5, 0.0), centre.orientation());
+    const Pose to(centre.position() + OVector3d(0.0, 0.5, 0.0), centre.orientation());
+    const Trajectory traj = calcTrajLine(&arm, kTcpInFlange.inverse(), from, to, middle, 0.5, 1.0, 0.25, false);
+    ASSERT_EQ(traj.size(), 4u);
+    EXPECT_EQ(traj.timeStamps(), (std::vector<double>{0.0, 0.75, 1.25, 2.5}));
+    const double offsets[] = {-0.5, -0.25, 0.0, 0.5};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(traj.tcpPoses()[k].position().y() - centre.position().y(), offsets[k], 1e-15) << k;
+    expectSolvedSamplesReproduceTheirPoses(arm, traj);
+    EXPECT_TRUE(traj.jpsSequence()[2].isApprox(middle, 1e-9));
+}
+
+TEST(CalcTrajLine, RandomShortLinesReproduceEverySample)
+{
+    const test::SixAxisArm arm;
+    test::Random random(21);
+    int lines = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const Jps q{random.uniform(-2, 2), random.uniform(-0.5, 0.8), random.uniform(-0.8, 0.5),
+                    random.uniform(-2, 2), random.uniform(0.4, 1.8), random.uniform(-2, 2)};
+        const Pose from = arm.calcFlangeFk(q) * kTcpInFlange;
+        const Pose to(from.position() + OVector3d(random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1)),
+                      OQuaternion::fromAngleAxis(random.uniform(0.0, 0.3), OVector3d(0, 0, 1)) * from.orientation());
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
+        const Trajectory traj = calcTrajLine(&arm, kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, 0.01, false);
+        if (traj.empty())
+            continue; // the line left the workspace or crossed a singularity
+        ++lines;
+        expectSolvedSamplesReproduceTheirPoses(arm, traj);
+        for (size_t k = 1; k < traj.size(); ++k)
+            EXPECT_GT(traj.timeStamps()[k], traj.timeStamps()[k - 1]);
+    }
+    EXPECT_GT(lines, 40);
+}
+
+TEST(CalcTrajLine, ShorterThanAStepIsTheSolvedEnd)
+{
+    const test::SixAxisArm arm;
+    const Jps q{0.2, 0.3, -0.2, 0.1, 1.0, 0.3};
+    const Pose from = arm.calcFlangeFk(q) * kTcpInFlange;
+    const Pose to(from.position() + OVector3d(0.0, 0.0, 0.02), from.orientation());
+    const Trajectory traj = calcTrajLine(&arm, kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, 0.25, false);
+    ASSERT_EQ(traj.size(), 1u);
+    EXPECT_EQ(traj.tcpPoses().front(), to);
+    EXPECT_DOUBLE_EQ(traj.timeStamps().front(), TrapezoidalProfile(0.02, 0.5, 2.0).totalTime);
+    expectSolvedSamplesReproduceTheirPoses(arm, traj);
+}
+
+TEST(CalcTrajLine, ZeroLengthIsTheSeedAtTheEndWithoutIk)
+{
+    // The model has no IK solution at all: none is asked for.
+    const test::BareModel model(RobotKinematics::AlgoType::SphericalWrist, 6);
+    const Pose pose(OVector3d(0.5, 0.1, 0.3), OQuaternion::fromRpy(0.1, 0.2, 0.3));
+    const Jps seed{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+    const Trajectory traj = calcTrajLine(&model, Pose(), pose, pose, seed, 1.0, 1.0, 0.01, false);
+    ASSERT_EQ(traj.size(), 1u);
+    EXPECT_EQ(traj.timeStamps().front(), 0.0);
+    EXPECT_EQ(traj.jpsSequence().front(), seed);
+    EXPECT_EQ(traj.tcpPoses().front(), pose);
+}
+
+TEST(CalcTrajLine, DropsUnreachableSamples)
+{
+    // The line runs out of the arm's reach (about 1.3 m); the reachable part stays, each sample with
+    // its own time stamp.
+    const test::SixAxisArm arm;
+    const Jps q{0.0, 0.3, -0.2, 0.0, 1.2, 0.0};
+    const Pose from = arm.calcFlangeFk(q) * kTcpInFlange;
+    const Pose to(from.position() + OVector3d(1.0, 0.0, 0.0), from.orientation());
+    const Trajectory line = interpolateLine(from, to, 0.5, 1.0, 0.01, false);
+    const Trajectory traj = calcTrajLine(&arm, kTcpInFlange.inverse(), from, to, q, 0.5, 1.0, 0.01, false);
+    ASSERT_GT(traj.size(), 10u);
+    ASSERT_LT(traj.size(), line.timeStamps().size());
+    expectSolvedSamplesReproduceTheirPoses(arm, traj);
+    for (size_t k = 0; k < traj.size(); ++k)
+        EXPECT_EQ(traj.timeStamps()[k], line.timeStamps()[k]) << k;
+}
+
+TEST(CalcTrajLine, NoSolutionOrAJointJumpGivesAnEmptyTrajectory)
+{
+    const test::BareModel unsolvable(RobotKinematics::AlgoType::SphericalWrist, 6);
+    const Pose from(OVector3d(0.5, 0.0, 0.5));
+    const Pose to(OVector3d(0.5, 0.3, 0.5));
+    EXPECT_TRUE(calcTrajLine(&unsolvable, Pose(), from, to, Jps(6, 0.0), 1.0, 1.0, 0.01, false).empty());
+
+    // Behind the arm with J1 limited to [-π, π]: crossing the -x axis, J1 has to leap by a whole turn.
+    const test::SixAxisArm arm(CoupledType::NoCoupling, "", Jps(6, 0.0), {}, RangeF(-1, 1), RangeF(-1, 1), M_PI);
+    const Pose behindFrom(OVector3d(-0.7, -0.3, 0.6), OQuaternion::fromRpy(0.0, M_PI, 0.0));
+    const Pose behindTo(OVector3d(-0.7, 0.3, 0.6), OQuaternion::fromRpy(0.0, M_PI, 0.0));
+    const Jps seed = arm.calcJpsFlangeIk(behindFrom, Jps{-2.8, 0.3, 0.3, 0.0, 1.0, 0.0}, 0);
+    ASSERT_EQ(seed.count(), 6);
+    Trajectory solved = interpolateLine(behindFrom, behindTo, 0.5, 1.0, 0.05, false);
+    ASSERT_TRUE(solved.calcJpsSequence(&arm, seed, Pose(), true));
+    ASSERT_EQ(solved.size(), solved.timeStamps().size());
+    ASSERT_TRUE(hasJointJump(solved));
+    EXPECT_TRUE(calcTrajLine(&arm, Pose(), behindFrom, behindTo, seed, 0.5, 1.0, 0.05, false).empty());
+}
+
+TEST(CalcTrajLine, RefusesInvalidParametersBeforeAnyWork)
+{
+    const test::BareModel model(RobotKinematics::AlgoType::SphericalWrist, 6);
+    const Pose pose;
+    for (double step : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        try {
+            calcTrajLine(&model, Pose(), pose, pose, Jps(), 1.0, 1.0, step, false);
+            ADD_FAILURE() << "no exception for step " << step;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "Invalid vel_max:1.000000 or acc_max:1.000000");
+        }
+    }
 }
 
 } // namespace

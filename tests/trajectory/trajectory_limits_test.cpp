@@ -3,47 +3,26 @@
 #include <cmath>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include "support/context_translator.h"
+#include "support/message_recorder.h"
 
 namespace orvo {
 namespace {
 
-// Records the debug messages of the default category while it lives.
-class DebugRecorder
+// The debug messages of the default category among the recorded ones.
+QStringList defaultDebugMessages(const test::MessageRecorder& recorder)
 {
-public:
-    DebugRecorder()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(&DebugRecorder::record);
+    QStringList texts;
+    for (const test::MessageRecorder::Message& message : recorder.messages()) {
+        if (message.type == QtDebugMsg && message.category == QLatin1String("default"))
+            texts << message.text;
     }
-    ~DebugRecorder() { qInstallMessageHandler(m_previous); }
-    const QStringList& messages() const { return s_messages; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtDebugMsg && QString::fromLatin1(context.category) == QLatin1String("default"))
-            s_messages << message;
-    }
-    static inline QStringList s_messages;
-    QtMessageHandler m_previous = nullptr;
-};
-
-// Answers every lookup with the context and the source text, so the context is visible.
-class ContextTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* sourceText, const char*, int) const override
-    {
-        return QString::fromUtf8(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-};
+    return texts;
+}
 
 // One joint: sample i at times[i] with value values[i].
 Trajectory oneJoint(const std::vector<double>& times, const std::vector<double>& values)
@@ -66,14 +45,14 @@ TEST(TrajectoryHasSingularity, VelocityViolationWithExactText)
     // 1 rad in 0.5 s: 2 rad/s against 1 rad/s, reduced by 0.9.
     const Trajectory traj = oneJoint({0.0, 0.5}, {0.0, 1.0});
     Outputs out;
-    DebugRecorder recorder;
+    test::MessageRecorder recorder;
     EXPECT_TRUE(traj.hasSingularity(1.0, 0.9, 100.0, out.joint, out.ratioOut, out.message));
     EXPECT_EQ(out.joint, 0);
     EXPECT_EQ(out.ratioOut, 0.5);
     const QString expected = QString::fromUtf8("After applying the reduction ratio, the reduced velocity is 103.132 °/s, "
                                                "which exceeds the upper limit of the velocity, 57.2958 °/s.");
     EXPECT_EQ(out.message, expected);
-    EXPECT_EQ(recorder.messages(), QStringList{expected});
+    EXPECT_EQ(defaultDebugMessages(recorder), QStringList{expected});
 }
 
 TEST(TrajectoryHasSingularity, AccelerationViolationWithExactText)
@@ -84,26 +63,26 @@ TEST(TrajectoryHasSingularity, AccelerationViolationWithExactText)
     traj.push_back(1.0, Jps{0.0, 0.1}, Pose());
     traj.push_back(2.0, Jps{0.0, 0.3}, Pose());
     Outputs out;
-    DebugRecorder recorder;
+    test::MessageRecorder recorder;
     EXPECT_TRUE(traj.hasSingularity(10.0, 1.0, 0.05, out.joint, out.ratioOut, out.message));
     EXPECT_EQ(out.joint, 1);
     EXPECT_DOUBLE_EQ(out.ratioOut, 0.5);
     const QString expected = QString::fromUtf8("After applying the reduction ratio, the reduced acceleration is 5.72958 "
                                                "°/s^2, which exceeds the upper limit of the acceleration, 2.86479 °/s^2.");
     EXPECT_EQ(out.message, expected);
-    EXPECT_EQ(recorder.messages(), QStringList{expected});
+    EXPECT_EQ(defaultDebugMessages(recorder), QStringList{expected});
 }
 
 TEST(TrajectoryHasSingularity, TextsAreTranslatedInTheTrajectoryContext)
 {
-    ContextTranslator translator;
-    QCoreApplication::installTranslator(&translator);
     Outputs velocity;
     Outputs acceleration;
-    oneJoint({0.0, 0.5}, {0.0, 1.0}).hasSingularity(1.0, 0.9, 100.0, velocity.joint, velocity.ratioOut, velocity.message);
-    oneJoint({0.0, 1.0}, {0.0, 0.1}).hasSingularity(10.0, 1.0, 0.05, acceleration.joint, acceleration.ratioOut,
-                                                    acceleration.message);
-    QCoreApplication::removeTranslator(&translator);
+    {
+        const test::ContextTranslator translator;
+        oneJoint({0.0, 0.5}, {0.0, 1.0}).hasSingularity(1.0, 0.9, 100.0, velocity.joint, velocity.ratioOut, velocity.message);
+        oneJoint({0.0, 1.0}, {0.0, 0.1}).hasSingularity(10.0, 1.0, 0.05, acceleration.joint, acceleration.ratioOut,
+                                                        acceleration.message);
+    }
     EXPECT_TRUE(velocity.message.startsWith(QStringLiteral("orvo::Trajectory|After applying"))) << velocity.message.toStdString();
     EXPECT_TRUE(acceleration.message.startsWith(QStringLiteral("orvo::Trajectory|After applying")))
         << acceleration.message.toStdString();
@@ -195,9 +174,9 @@ TEST(TrajectoryHasSingularity, DefaultFormFlagsAJumpOfTheSolution)
     Trajectory jumping = smooth;
     for (size_t i = 5; i < jumping.size(); ++i)
         jumping.jpsSequence()[i][1] = 3.0;
-    DebugRecorder recorder;
+    test::MessageRecorder recorder;
     EXPECT_TRUE(jumping.hasSingularity());
-    EXPECT_EQ(recorder.messages().size(), 1);
+    EXPECT_EQ(defaultDebugMessages(recorder).size(), 1);
 }
 
 } // namespace
