@@ -1,5 +1,7 @@
 #include "yaik_offset_wrist_denso_pro1300.h"
 
+#include "generated_ik/raw/denso_pro1300_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristDensoPro1300::YaikOffsetWristDensoPro1300(double c2, double b, double c3, double y5, double c4, double c1)
@@ -25,6 +27,12 @@ Eigen::Matrix4d YaikOffsetWristDensoPro1300::toRawTarget(const Eigen::Matrix4d& 
 Eigen::Matrix4d YaikOffsetWristDensoPro1300::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristDensoPro1300::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    // The graph's sideways offset d is the lateral offset of joint 5 that this class holds as y5.
+    raw_ik::computeRawIk(raw_ik::DensoPro1300Graph{m_c2, m_b, m_c3, m_y5, m_c4}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristDensoPro1300::links() const

@@ -1,5 +1,7 @@
 #include "yaik_offset_wrist_yaskawa_hc10.h"
 
+#include "generated_ik/raw/yaskawa_hc10_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristYaskawaHC10::YaikOffsetWristYaskawaHC10(double c2, double c3, double y5, double c4, double c1)
@@ -25,6 +27,12 @@ Eigen::Matrix4d YaikOffsetWristYaskawaHC10::toRawTarget(const Eigen::Matrix4d& t
 Eigen::Matrix4d YaikOffsetWristYaskawaHC10::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristYaskawaHC10::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    // The graph's sideways offset d is the lateral offset of joint 5 that this class holds as y5.
+    raw_ik::computeRawIk(raw_ik::YaskawaHC10Graph{m_c2, m_c3, m_y5, m_c4}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristYaskawaHC10::links() const

@@ -3,50 +3,14 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
-#include <kdl/chain.hpp>
-#include <kdl/chainfksolverpos_recursive.hpp>
 
+#include "support/kdl_chains.h"
 #include "support/random.h"
 #include "support/twist_check.h"
 #include "support/yaik_samples.h"
 
 namespace orvo {
 namespace {
-
-// The chain Tz(c1)·Rz(q1)·Tx(a1)·Ry(q2)·T(xE, b, c2)·Ry(q3)·Tz(a2)·Rx(q4)·T(c3, y5, 0)·Ry(q5)·T(c4, 0, zF)·Rx(q6) in KDL.
-KDL::Chain kdlChain(const OffsetWristLinks& l)
-{
-    using KDL::Frame;
-    using KDL::Joint;
-    using KDL::Segment;
-    using KDL::Vector;
-    KDL::Chain chain;
-    chain.addSegment(Segment(Joint(Joint::None), Frame(Vector(0, 0, l.c1))));
-    chain.addSegment(Segment(Joint(Joint::RotZ), Frame(Vector(l.a1, 0, 0))));
-    chain.addSegment(Segment(Joint(Joint::RotY), Frame(Vector(l.xE, l.b, l.c2))));
-    chain.addSegment(Segment(Joint(Joint::RotY), Frame(Vector(0, 0, l.a2))));
-    chain.addSegment(Segment(Joint(Joint::RotX), Frame(Vector(l.c3, l.y5, 0))));
-    chain.addSegment(Segment(Joint(Joint::RotY), Frame(Vector(l.c4, 0, l.zF))));
-    chain.addSegment(Segment(Joint(Joint::RotX), Frame::Identity()));
-    return chain;
-}
-
-Eigen::Matrix4d kdlFk(const KDL::Chain& chain, const YaikSolution& q)
-{
-    KDL::ChainFkSolverPos_recursive solver(chain);
-    KDL::JntArray joints(6);
-    for (unsigned i = 0; i < 6; ++i)
-        joints(i) = q[i];
-    KDL::Frame frame;
-    solver.JntToCart(joints, frame);
-    Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            m(r, c) = frame.M(r, c);
-        m(r, 3) = frame.p(r);
-    }
-    return m;
-}
 
 template <class Sample>
 class OffsetWristSolverGeometry : public ::testing::Test
@@ -61,13 +25,13 @@ TYPED_TEST_SUITE(OffsetWristSolverGeometry, Samples);
 TYPED_TEST(OffsetWristSolverGeometry, ForwardKinematicsMatchesKdlChain)
 {
     const auto solver = TypeParam::create();
-    const KDL::Chain chain = kdlChain(TypeParam::links());
+    const KDL::Chain chain = test::offsetWristKdlChain(TypeParam::links());
     test::Random random(31);
     for (int i = 0; i < 200; ++i) {
         const YaikSolution q = test::randomJoints(random);
         SCOPED_TRACE(testing::Message() << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << " " << q[4] << " " << q[5]);
         const Eigen::Matrix4d fk = solver.computeFk(q);
-        EXPECT_TRUE(fk.isApprox(kdlFk(chain, q), 1e-12));
+        EXPECT_TRUE(fk.isApprox(test::kdlFk(chain, q), 1e-12));
         EXPECT_EQ(fk.row(3), Eigen::RowVector4d(0, 0, 0, 1));
     }
 }

@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
-#include <kdl/chain.hpp>
-#include <kdl/chainfksolverpos_recursive.hpp>
 
+#include "support/kdl_chains.h"
 #include "support/random.h"
 #include "support/twist_check.h"
 #include "support/yaik_samples.h"
@@ -13,54 +12,15 @@
 namespace orvo {
 namespace {
 
-// Tz(k7)·Rz(q1)·Ry(q2)·Tz(k1)·Ry(−q3)·Rx(−q4)·Tx(−k2)·Ry(−k5)·Rx(−q5)·Tx(−k3)·Ry(k6)·Tx(−k4)·Rx(−q6) in KDL:
-// a joint turning in the negative sense is a joint about the negated axis.
-KDL::Chain kdlChain(const PaintingSixAxisLinks& l)
-{
-    using KDL::Frame;
-    using KDL::Joint;
-    using KDL::Rotation;
-    using KDL::Segment;
-    using KDL::Vector;
-    const Vector origin = Vector::Zero();
-    KDL::Chain chain;
-    chain.addSegment(Segment(Joint(Joint::None), Frame(Vector(0, 0, l.k7))));
-    chain.addSegment(Segment(Joint(Joint::RotZ), Frame::Identity()));
-    chain.addSegment(Segment(Joint(Joint::RotY), Frame(Vector(0, 0, l.k1))));
-    chain.addSegment(Segment(Joint(origin, Vector(0, -1, 0), Joint::RotAxis), Frame::Identity()));
-    chain.addSegment(Segment(Joint(origin, Vector(-1, 0, 0), Joint::RotAxis), Frame(Rotation::RotY(-l.k5), Vector(-l.k2, 0, 0))));
-    chain.addSegment(Segment(Joint(origin, Vector(-1, 0, 0), Joint::RotAxis),
-                             Frame(Rotation::RotY(l.k6), Vector(-l.k3, 0, 0)) * Frame(Vector(-l.k4, 0, 0))));
-    chain.addSegment(Segment(Joint(origin, Vector(-1, 0, 0), Joint::RotAxis), Frame::Identity()));
-    return chain;
-}
-
-Eigen::Matrix4d kdlFk(const KDL::Chain& chain, const YaikSolution& q)
-{
-    KDL::ChainFkSolverPos_recursive solver(chain);
-    KDL::JntArray joints(6);
-    for (unsigned i = 0; i < 6; ++i)
-        joints(i) = q[i];
-    KDL::Frame frame;
-    solver.JntToCart(joints, frame);
-    Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            m(r, c) = frame.M(r, c);
-        m(r, 3) = frame.p(r);
-    }
-    return m;
-}
-
 TEST(PaintingSixAxisSolverGeometry, ForwardKinematicsMatchesKdlChain)
 {
     const auto solver = test::PaintingSixAxisSample::create();
-    const KDL::Chain chain = kdlChain(test::PaintingSixAxisSample::links());
+    const KDL::Chain chain = test::paintingSixAxisKdlChain(test::PaintingSixAxisSample::links());
     test::Random random(41);
     for (int i = 0; i < 200; ++i) {
         const YaikSolution q = test::randomJoints(random);
         SCOPED_TRACE(testing::Message() << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << " " << q[4] << " " << q[5]);
-        EXPECT_TRUE(solver.computeFk(q).isApprox(kdlFk(chain, q), 1e-12));
+        EXPECT_TRUE(solver.computeFk(q).isApprox(test::kdlFk(chain, q), 1e-12));
     }
 }
 
