@@ -24,15 +24,16 @@ public:
 
     /// The problem with @p rows and their bounds, and the box [0, 0] until setBox(). Nothing when there
     /// are no variables, more than seven variables or two rows, bound vectors of another size than the
-    /// rows, a coefficient that is not finite, a NaN bound or a row whose lower bound exceeds its upper
-    /// bound. Coefficients of magnitude at most 2^-52 count as 0.
+    /// rows, a coefficient that is not finite, a NaN bound, a row whose lower bound exceeds its upper
+    /// bound, or a lower bound of +inf or an upper bound of -inf. Coefficients of magnitude at most
+    /// 2^-52 count as 0.
     static std::optional<LeastDistanceQp> create(const Rows& rows, const RowBounds& rowLower, const RowBounds& rowUpper);
 
     int variableCount() const { return m_variableCount; }
     int rowCount() const { return m_rowCount; }
 
     /// Replaces the box. False, keeping the old box, for sizes other than the variable count, a NaN
-    /// bound or a lower bound above its upper bound.
+    /// bound, a lower bound above its upper bound, a lower bound of +inf or an upper bound of -inf.
     bool setBox(const Vector& lower, const Vector& upper);
 
     /// Writes the solution to @p x (resized to the variable count). False, leaving @p x untouched, for a
