@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "generated_ik/raw/rokae_sr_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristRokaeSR4::YaikOffsetWristRokaeSR4(double l2, double a2, double c3, double y5, double c4, double c1)
@@ -27,6 +29,13 @@ Eigen::Matrix4d YaikOffsetWristRokaeSR4::toRawTarget(const Eigen::Matrix4d& targ
 Eigen::Matrix4d YaikOffsetWristRokaeSR4::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristRokaeSR4::computeRawIk(const Eigen::Matrix4d& rawTarget,
+                                           raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    // The graph takes the straight upper-arm length l2 and the whole lateral wrist offset y5.
+    raw_ik::computeRawIk(raw_ik::RokaeSRGraph{m_l2, m_a2, m_c3, m_y5, m_c4, raw_ik::kRokaeSR4Tilt}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristRokaeSR4::links() const

@@ -1,5 +1,7 @@
 #include "yaik_robot_painting_six_axis.h"
 
+#include "generated_ik/raw/painting_six_axis_graph.h"
+
 namespace orvo {
 
 YaikRobotPaintingSixAxis::YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6,
@@ -26,6 +28,13 @@ Eigen::Matrix4d YaikRobotPaintingSixAxis::toRawTarget(const Eigen::Matrix4d& tar
 Eigen::Matrix4d YaikRobotPaintingSixAxis::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromPaintingSixAxisRawTarget(rawTarget, m_k7);
+}
+
+void YaikRobotPaintingSixAxis::computeRawIk(const Eigen::Matrix4d& rawTarget,
+                                            raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    // k7 (the base height) is already removed from the raw target.
+    raw_ik::computeRawIk(raw_ik::PaintingSixAxisGraph{m_k1, m_k2, m_k3, m_k4, m_k5, m_k6}, rawTarget, workspace);
 }
 
 } // namespace orvo

@@ -31,6 +31,8 @@ public:
     Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
     /// The inverse of toRawTarget (columns (−Z, Y, X), z raised by k7).
     Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
+    /// The unverified raw solutions of @p rawTarget (in the solver frame) in @p workspace.output.
+    void computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const;
 
 private:
     PaintingSixAxisLinks links() const { return {m_k1, m_k2, m_k3, m_k4, m_k5, m_k6, m_k7}; }

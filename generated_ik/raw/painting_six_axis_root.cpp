@@ -1,33 +1,22 @@
 #include <cmath>
 
-#include <Eigen/LU>
-
 #include "painting_six_axis_graph.h"
 
-namespace orvo {
+namespace orvo::raw_ik {
 
-namespace {
-
-using Matrix69 = Eigen::Matrix<double, 6, 9>;
-using Matrix89 = Eigen::Matrix<double, 8, 9>;
-using Matrix68 = Eigen::Matrix<double, 6, 8>;
-using Matrix88 = Eigen::Matrix<double, 8, 8>;
-
-} // namespace
-
-// The eight monomials of theta1, theta5 and theta6 that the six root equations share are
-// eliminated through the target-dependent matrix L; each coefficient matrix is then
-// H + G * inv(L) * N, with G the coefficients of those monomials and N, H the rest.
-bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Eigen::Matrix4d& t,
-                                         PaintingSixAxisRootCoefficients& coefficients)
+void PaintingSixAxisGraph::buildRootSystem(const RawTarget& t, RootSystem& system) const
 {
-    const double r11 = t(0, 0), r12 = t(0, 1), r13 = t(0, 2);
-    const double r21 = t(1, 0), r22 = t(1, 1), r23 = t(1, 2);
-    const double r31 = t(2, 0), r32 = t(2, 1), r33 = t(2, 2);
-    const double px = t(0, 3), py = t(1, 3), pz = t(2, 3);
+    const PaintingSixAxisGraph& k = *this;
+    const double r11 = t.r11, r12 = t.r12, r13 = t.r13;
+    const double r21 = t.r21, r22 = t.r22, r23 = t.r23;
+    const double r31 = t.r31, r32 = t.r32, r33 = t.r33;
+    const double px = t.px, py = t.py, pz = t.pz;
     const double k1 = k.k1, k2 = k.k2, k3 = k.k3, k4 = k.k4;
     const double s5 = std::sin(k.k5), c5 = std::cos(k.k5), s6 = std::sin(k.k6), c6 = std::cos(k.k6);
 
+    // w is the point joint 6 does not move, v the wrist point at the second tilt; L couples the
+    // eight monomials of theta1, theta5 and theta6 that the six equations share, and G, N, H hold
+    // the rest, so that each coefficient of x = tan(theta4/2) is H + G * inv(L) * N.
     const double lambda = k3 * s6;
     const double kappa = k3 * c6;
     const double wx = px - k4 * r13, wy = py - k4 * r23, wz = pz - k4 * r33;
@@ -46,8 +35,7 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
     const double bigW = vx * vx + vy * vy + vz * vz + ll * nu - k1 * k1 - k2 * k2;
     const double sum = k1 * k1 + k2 * k2, diff = k1 * k1 - k2 * k2, prod = k1 * k2;
 
-    Matrix88 l;
-    l << -lambda * r21, -lambda * r22, -lambda * r11, -lambda * r12, vy, vx, 0, 0,
+    system.L << -lambda * r21, -lambda * r22, -lambda * r11, -lambda * r12, vy, vx, 0, 0,
         -lambda * r11, -lambda * r12, lambda * r21, lambda * r22, vx, -vy, 0, 0,
         0, 0, 0, 0, 0, 0, -lambda * r31, -lambda * r32,
         s6 * r21, s6 * r22, s6 * r11, s6 * r12, c6 * r23, c6 * r13, 0, 0,
@@ -57,9 +45,6 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
         s6 * (r22 * wz - r32 * wy), c6 * (r33 * px - r13 * pz), c6 * (r23 * pz - r33 * py), 0, 0,
         s6 * (r21 * wz - r31 * wy), s6 * (r22 * wz - r32 * wy), s6 * (r11 * wz - r31 * wx),
         s6 * (r12 * wz - r32 * wx), c6 * (r23 * pz - r33 * py), c6 * (r13 * pz - r33 * px), 0, 0;
-    const Matrix88 inverse = l.partialPivLu().inverse();
-    if (!inverse.allFinite())
-        return false;
 
     const double wyy = wy * wy - wx * wx - wz * wz;
     const double wxx = wx * wx - wy * wy - wz * wz;
@@ -79,8 +64,7 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
                       - ll * c6 * (r13 * nu + 2 * r11 * na);
     const double wzz = wx * wx + wy * wy - wz * wz - ll * nu - kk * alpha2;
 
-    Matrix68 g;
-    g << 0, 0, 0, 0, 0, 0, r31 * s6, r32 * s6,
+    system.G << 0, 0, 0, 0, 0, 0, r31 * s6, r32 * s6,
         0, 0, 0, 0, 0, 0, s6 * (nw - 2 * kappa * na), s6 * (ow - 2 * kappa * oa),
         0, 0, 0, 0, 0, 0, s6 * (r11 * wy - r21 * wx), s6 * (r12 * wy - r22 * wx),
         u1, u2, u3, u4, u5, u6, 0, 0,
@@ -89,8 +73,7 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
         s6 * (r31 * wzz - 2 * wz * (r11 * wx + r21 * wy) - 2 * kk * r33 * na + 4 * kappa * na * wz),
         s6 * (r32 * wzz - 2 * wz * (r12 * wx + r22 * wy) - 2 * ll * r31 * no - 2 * kk * r33 * oa + 4 * kappa * oa * wz);
 
-    Matrix89 n2;
-    n2 << k1, -2 * k2, k1, 2 * k2, 0, -2 * k2, -k1, 2 * k2, -k1,
+    system.N2 << k1, -2 * k2, k1, 2 * k2, 0, -2 * k2, -k1, 2 * k2, -k1,
         0, 0, 0, 0, 0, 0, 0, 0, 0,
         vz - k2, 0, vz + k2, 2 * k1, -4 * k2, 2 * k1, vz + k2, 0, vz - k2,
         0, -2 * c5, 0, 2 * c5, 0, -2 * c5, 0, 2 * c5, 0,
@@ -98,20 +81,18 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
         bigW, 4 * prod, bigW, 0, 0, 0, bigW, 4 * prod, bigW,
         -k2 * s5, 0, k2 * s5, 2 * k1 * s5, -4 * k2 * s5, 2 * k1 * s5, k2 * s5, 0, -k2 * s5,
         -k1 * c5, 0, k1 * c5, 0, 0, 0, -k1 * c5, 0, k1 * c5;
-    Matrix89 n1 = Matrix89::Zero();
-    n1.row(3) << -2 * s5, 0, 2 * s5, 0, -8 * s5, 0, 2 * s5, 0, -2 * s5;
-    n1.row(7) << -2 * k2 * s5, 4 * k1 * s5, -2 * k2 * s5, 0, 0, 0, -2 * k2 * s5, 4 * k1 * s5, -2 * k2 * s5;
-    Matrix89 n0 = n2;
-    n0.row(4) = -n2.row(4);
-    n0.row(6) = -n2.row(6);
+    system.N1.row(3) << -2 * s5, 0, 2 * s5, 0, -8 * s5, 0, 2 * s5, 0, -2 * s5;
+    system.N1.row(7) << -2 * k2 * s5, 4 * k1 * s5, -2 * k2 * s5, 0, 0, 0, -2 * k2 * s5, 4 * k1 * s5, -2 * k2 * s5;
+    system.N0 = system.N2;
+    system.N0.row(4) = -system.N2.row(4);
+    system.N0.row(6) = -system.N2.row(6);
 
     const double eta = k2 * c5 + lambda * s6 * nu - c6 * av;
     const double zeta = c6 * (r23 * px - r13 * py);
     const double xi = -2 * lambda * s6 * nu * wz + ll * c6 * (r33 * nu + 2 * r31 * na)
                       - c6 * (r33 * (vx * vx + vy * vy - vz * vz) - 2 * vz * (r13 * vx + r23 * vy));
 
-    Matrix69 h2;
-    h2 << c5 - r33 * c6, 0, -c5 - r33 * c6, 0, 4 * c5, 0, -c5 - r33 * c6, 0, c5 - r33 * c6,
+    system.H2 << c5 - r33 * c6, 0, -c5 - r33 * c6, 0, 4 * c5, 0, -c5 - r33 * c6, 0, c5 - r33 * c6,
         eta, -2 * k1 * c5, eta, 0, 0, 0, eta, -2 * k1 * c5, eta,
         k1 * s5 + zeta, -2 * k2 * s5, k1 * s5 + zeta, 2 * k2 * s5, 0, -2 * k2 * s5, -k1 * s5 + zeta, 2 * k2 * s5,
         -k1 * s5 + zeta,
@@ -120,23 +101,16 @@ bool calcPaintingSixAxisRootCoefficients(const PaintingSixAxisLinks& k, const Ei
         -sum * s5, 4 * prod * s5, -sum * s5, 0, 0, 0, -sum * s5, 4 * prod * s5, -sum * s5,
         diff * c5 + xi, 0, -diff * c5 + xi, 4 * prod * c5, -4 * sum * c5, 4 * prod * c5, -diff * c5 + xi, 0,
         diff * c5 + xi;
-    Matrix69 h1 = Matrix69::Zero();
-    h1.row(0) << 0, -4 * s5, 0, 4 * s5, 0, -4 * s5, 0, 4 * s5, 0;
-    h1.row(1) << -2 * k1 * s5, 0, 2 * k1 * s5, 0, 0, 0, -2 * k1 * s5, 0, 2 * k1 * s5;
-    h1.row(3) << -2 * diff * s5, 0, 2 * diff * s5, -8 * prod * s5, 8 * sum * s5, -8 * prod * s5, 2 * diff * s5, 0,
+    system.H1.row(0) << 0, -4 * s5, 0, 4 * s5, 0, -4 * s5, 0, 4 * s5, 0;
+    system.H1.row(1) << -2 * k1 * s5, 0, 2 * k1 * s5, 0, 0, 0, -2 * k1 * s5, 0, 2 * k1 * s5;
+    system.H1.row(3) << -2 * diff * s5, 0, 2 * diff * s5, -8 * prod * s5, 8 * sum * s5, -8 * prod * s5, 2 * diff * s5, 0,
         -2 * diff * s5;
-    h1.row(5) << 4 * prod * s5, -4 * sum * s5, 4 * prod * s5, -4 * diff * s5, 0, 4 * diff * s5, -4 * prod * s5,
+    system.H1.row(5) << 4 * prod * s5, -4 * sum * s5, 4 * prod * s5, -4 * diff * s5, 0, 4 * diff * s5, -4 * prod * s5,
         4 * sum * s5, -4 * prod * s5;
-    Matrix69 h0 = h2;
-    h0.row(2) << -k1 * s5 + zeta, 2 * k2 * s5, -k1 * s5 + zeta, -2 * k2 * s5, 0, 2 * k2 * s5, k1 * s5 + zeta,
+    system.H0 = system.H2;
+    system.H0.row(2) << -k1 * s5 + zeta, 2 * k2 * s5, -k1 * s5 + zeta, -2 * k2 * s5, 0, 2 * k2 * s5, k1 * s5 + zeta,
         -2 * k2 * s5, k1 * s5 + zeta;
-    h0.row(4) = -h2.row(4);
-
-    const Matrix68 gv = g * inverse;
-    coefficients.x2 = h2 + gv * n2;
-    coefficients.x1 = h1 + gv * n1;
-    coefficients.x0 = h0 + gv * n0;
-    return true;
+    system.H0.row(4) = -system.H2.row(4);
 }
 
-} // namespace orvo
+} // namespace orvo::raw_ik

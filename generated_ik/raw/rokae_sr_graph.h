@@ -1,50 +1,57 @@
 #pragma once
 
-#include <Eigen/Core>
+#include <array>
+#include <cstdint>
 
-namespace orvo {
+#include "graph_execution.h"
 
-/// Link constants the Rokae SR solver graph reads (metres).
-struct RokaeSrLinks
-{
-    double c2E = 0.0; ///< straight distance from joint 2 to joint 3
-    double a2 = 0.0;  ///< offset from joint 3 to joint 4
-    double c3 = 0.0;  ///< forearm length
-    double yW = 0.0;  ///< total lateral offset of the wrist
-    double c4 = 0.0;  ///< distance from joint 5 to joint 6
-};
+namespace orvo::raw_ik {
 
-/// The fixed tilt angle phi of the link from joint 2 to joint 3, stored per geometry as the graph
-/// uses it (not derived from the link constants).
-struct RokaeSrTilt
+/// The fixed tilt angle phi of the link from joint 2 to joint 3, stored per geometry with the
+/// digits the graph uses (it is not derived from the link constants).
+struct RokaeSRTilt
 {
     double cosPhi;       ///< cos phi
     double sinPhi;       ///< sin phi
-    double sinPhiSecond; ///< sin phi as stored for the first argument of the q5 step of the q3 = pi - K branch
+    double sinPhiSecond; ///< sin phi as stored for the first argument of the q5 step after a q2 pair
     double tanPhi;       ///< tan phi
     double cosPhiSq;     ///< cos^2 phi
-    double k;            ///< pi/2 - phi, the raw value of joint 2 that points the link along the arm
+    double k;            ///< pi/2 - phi, the zero offset of joint 2
 };
 
 /// SR3: tan phi = 5/29.
-constexpr RokaeSrTilt kRokaeSr3Tilt{0.985460115744348, 0.169906916507646, 0.169906916507646,
+constexpr RokaeSRTilt kRokaeSR3Tilt{0.985460115744348, 0.169906916507646, 0.169906916507646,
                                     0.172413793103448, 0.971131639722864, 1.40006111531961};
-/// SR4: tan phi = 1/8; its two sine values differ in the last stored digit.
-constexpr RokaeSrTilt kRokaeSr4Tilt{0.992277876713668, 0.124034734589209, 0.124034734589208,
+/// SR4: tan phi = 1/8; its two sine values differ in the last stored digit, both are used.
+constexpr RokaeSRTilt kRokaeSR4Tilt{0.992277876713668, 0.124034734589209, 0.124034734589208,
                                     0.125, 0.984615384615385, 1.44644133224814};
 
-/// Coefficients of the root polynomial of the Rokae SR graph in x = tan(q1/2): six equations in the
-/// nine monomials tan(q5/2)^i * tan(q6/2)^j, column 3*(2-i) + (2-j).
-struct RokaeSrRootCoefficients
+/// Solver graph shared by the Rokae SR3 and SR4 arms (offset wrist, upper arm tilted by phi): root
+/// q1, then q4, q3, q5, q2 and q6, with special branches for q4 = 0, q4 = pi and q3 = pi - K or
+/// 2 pi - K.
+///
+/// Raw kinematics it inverts (q23 = q2 + q3): R = Rz(q1) Ry(q23) Rz(-q4) Ry(-q5) Rz(q6) and
+/// p = Rz(q1) [Ry(q2) (c2E, 0, 0) + Ry(q23) (a2, 0, -c3) + Ry(q23) Rz(-q4) (0, -yW, 0)] + c4 R e_z.
+/// Records: slot 0 q1, 1 q2, 2 q2 + q3, 3 q2 + q3 + q5, 4 q3, 5 q4, 6 q5, 7 q6.
+struct RokaeSRGraph
 {
-    Eigen::Matrix<double, 6, 9> x2; ///< coefficient of x^2
-    Eigen::Matrix<double, 6, 9> x1; ///< coefficient of x
-    Eigen::Matrix<double, 6, 9> x0; ///< constant term
+    static constexpr int kRecordSize = 8;
+    static constexpr int32_t kNodeCount = 38;
+    static constexpr int kRootSlot = 0;
+    static constexpr std::array<int, 6> kJointSlots = {0, 1, 4, 5, 6, 7};
+
+    double c2E; ///< straight distance from joint 2 to joint 3 (metres)
+    double a2;  ///< offset from joint 3 to joint 4
+    double c3;  ///< forearm length
+    double yW;  ///< total lateral offset of the wrist
+    double c4;  ///< distance from joint 5 to joint 6
+    RokaeSRTilt tilt;
+
+    /// Fills L (link constants only), G, N2, N1, N0, H2, H1, H0 of target t: six equations in q1
+    /// (through the target turned into joint 1's frame), q5 and q6; the system arrives zeroed.
+    void buildRootSystem(const RawTarget& t, RootSystem& system) const;
+    /// The node steps after the root, in the graph's listed order.
+    void runNodeSteps(const RawTarget& t, GraphRun<kRecordSize>& run) const;
 };
 
-/// Builds the root polynomial of @p rawTarget (4x4, column-major, raw frame). False when the
-/// elimination of q2, q3 and q4 is singular (c2E or a2 zero, or a non-finite constant).
-bool calcRokaeSrRootCoefficients(const RokaeSrLinks& links, const Eigen::Matrix4d& rawTarget,
-                                 RokaeSrRootCoefficients& coefficients);
-
-} // namespace orvo
+} // namespace orvo::raw_ik

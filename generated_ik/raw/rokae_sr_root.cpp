@@ -1,62 +1,32 @@
-#include <cmath>
-
-#include <Eigen/LU>
-
 #include "rokae_sr_graph.h"
 
-namespace orvo {
+namespace orvo::raw_ik {
 
 namespace {
 
-using Row9 = Eigen::Matrix<double, 1, 9>;
 using Matrix69 = Eigen::Matrix<double, 6, 9>;
 using Matrix89 = Eigen::Matrix<double, 8, 9>;
 
-// The rotation rows and the position that enter the root equations. The first two rows and
-// px, py are what a turn about the base axis mixes; r31..r33 and pz stay.
-struct RowsAndPosition
+// The target turned by a half turn about the base axis (q1 = pi): the coefficient of x^2.
+RawTarget halfTurn(RawTarget t)
 {
-    double r11, r12, r13, r21, r22, r23, r31, r32, r33, px, py, pz;
-};
-
-RowsAndPosition readRows(const Eigen::Matrix4d& t)
-{
-    return {t(0, 0), t(0, 1), t(0, 2), t(1, 0), t(1, 1), t(1, 2),
-            t(2, 0), t(2, 1), t(2, 2), t(0, 3), t(1, 3), t(2, 3)};
+    t.r11 = -t.r11, t.r12 = -t.r12, t.r13 = -t.r13, t.px = -t.px;
+    t.r21 = -t.r21, t.r22 = -t.r22, t.r23 = -t.r23, t.py = -t.py;
+    return t;
 }
 
-// The target turned by a half turn about the base axis: x = tan(q1/2) at infinity.
-RowsAndPosition halfTurn(const RowsAndPosition& t)
+// The target turned back by a quarter turn about the base axis (q1 = pi/2).
+RawTarget quarterTurn(RawTarget t)
 {
-    return {-t.r11, -t.r12, -t.r13, -t.r21, -t.r22, -t.r23, t.r31, t.r32, t.r33, -t.px, -t.py, t.pz};
+    const RawTarget s = t;
+    t.r11 = s.r21, t.r12 = s.r22, t.r13 = s.r23, t.px = s.py;
+    t.r21 = -s.r11, t.r22 = -s.r12, t.r23 = -s.r13, t.py = -s.px;
+    return t;
 }
 
-// The target turned back by a quarter turn about the base axis: x = 1.
-RowsAndPosition quarterTurn(const RowsAndPosition& t)
-{
-    return {t.r21, t.r22, t.r23, -t.r11, -t.r12, -t.r13, t.r31, t.r32, t.r33, t.py, -t.px, t.pz};
-}
-
-// The elimination matrix of q2, q3 and q4; it holds link constants only.
-Eigen::Matrix<double, 8, 8> eliminationMatrix(const RokaeSrLinks& k)
-{
-    Eigen::Matrix<double, 8, 8> l = Eigen::Matrix<double, 8, 8>::Zero();
-    l(0, 3) = -k.c2E;
-    l(0, 7) = -k.a2;
-    l(1, 2) = -k.c2E;
-    l(1, 6) = -k.a2;
-    l(2, 4) = k.c2E;
-    l(3, 6) = -1.0;
-    l(4, 7) = 1.0;
-    l(5, 5) = 2.0 * k.a2 * k.c2E;
-    l(6, 1) = -k.c2E;
-    l(7, 0) = -k.c2E;
-    return l;
-}
-
-// Six equations in q1 (through the target, turned into joint 1's frame), q5 and q6 (through the
-// monomials); q2, q3 and q4 enter through the right-hand sides b and the inverse elimination matrix.
-Matrix69 calcEquations(const RokaeSrLinks& k, const Eigen::Matrix<double, 8, 8>& j, const RowsAndPosition& t)
+// The six equations of target t (q1 = 0 in joint 1's frame) split as D + G * inv(L) * b: the
+// direct part d and the right-hand sides b of the eight eliminated monomials of q2, q3 and q4.
+void calcEquationParts(const RokaeSRGraph& k, const RawTarget& t, Matrix69& d, Matrix89& b)
 {
     const double c3 = k.c3, c4 = k.c4, yW = k.yW, a2 = k.a2, c2E = k.c2E;
     const double r11 = t.r11, r12 = t.r12, r13 = t.r13, r21 = t.r21, r22 = t.r22, r23 = t.r23;
@@ -84,7 +54,6 @@ Matrix69 calcEquations(const RokaeSrLinks& k, const Eigen::Matrix<double, 8, 8>&
     const double dp = c4 * c4 - c3 * c3 + yW * yW;
     const double b5c = uu + yW * yW - a2 * a2 - c2E * c2E;
 
-    Matrix89 b;
     b << -u1, -2 * u2, u1, 2 * u3 - 2 * c4, 0, 2 * u3 - 2 * c4, u1, 2 * u2, -u1,
         u2 - yW, -2 * u1, -u2 - yW, 0, 0, 0, u2 - yW, -2 * u1, -u2 - yW,
         cp - u3, 0, cp - u3, -2 * u1, -4 * u2, 2 * u1, cm + u3, 0, cm + u3,
@@ -99,8 +68,7 @@ Matrix69 calcEquations(const RokaeSrLinks& k, const Eigen::Matrix<double, 8, 8>&
         w13 + cp * r21, 2 * w23 + 2 * cp * r22, -w13 - cp * r21, -2 * c3 * r23, 0, -2 * c3 * r23,
         w13 - cm * r21, 2 * w23 - 2 * cm * r22, -w13 + cm * r21;
 
-    Matrix69 f;
-    f << r23, 0, r23, 2 * r21, 4 * r22, -2 * r21, -r23, 0, -r23,
+    d << r23, 0, r23, 2 * r21, 4 * r22, -2 * r21, -r23, 0, -r23,
         cp * r23 + yW * r22 - g2, -2 * yW * r21, cp * r23 - yW * r22 - g2, 2 * c3 * r21, 4 * c3 * r22,
         -2 * c3 * r21, -cm * r23 + yW * r22 - g2, -2 * yW * r21, -cm * r23 - yW * r22 - g2,
         a2 + w12 + yW * r21, 2 * yW * r22, a2 + w12 - yW * r21, 2 * w23 + 2 * c4 * r22 - 2 * yW * r23,
@@ -124,29 +92,40 @@ Matrix69 calcEquations(const RokaeSrLinks& k, const Eigen::Matrix<double, 8, 8>&
         -h3 + cmm * r23 - 2 * cm * yW * r22 + 2 * cm * g2 + 2 * yW * w23, 4 * yW * (cm * r21 - w13),
         -h3 + cmm * r23 + 2 * cm * yW * r22 + 2 * cm * g2 - 2 * yW * w23;
 
-    const double lengthsSq = a2 * a2 + c2E * c2E;
-    f.row(2) += c2E * (j.row(5) * b);
-    f.row(3) += 2 * a2 * c2E * (j.row(2) * b) + lengthsSq * (j.row(6) * b);
-    f.row(4) += -2 * a2 * c2E * (j.row(3) * b) - lengthsSq * (j.row(7) * b);
-    return f;
 }
 
 } // namespace
 
-bool calcRokaeSrRootCoefficients(const RokaeSrLinks& links, const Eigen::Matrix4d& rawTarget,
-                                 RokaeSrRootCoefficients& coefficients)
+void RokaeSRGraph::buildRootSystem(const RawTarget& target, RootSystem& system) const
 {
-    const Eigen::Matrix<double, 8, 8> inverse = eliminationMatrix(links).partialPivLu().inverse();
-    if (!inverse.allFinite())
-        return false;
+    system.L(0, 3) = -c2E;
+    system.L(0, 7) = -a2;
+    system.L(1, 2) = -c2E;
+    system.L(1, 6) = -a2;
+    system.L(2, 4) = c2E;
+    system.L(3, 6) = -1.0;
+    system.L(4, 7) = 1.0;
+    system.L(5, 5) = 2.0 * a2 * c2E;
+    system.L(6, 1) = -c2E;
+    system.L(7, 0) = -c2E;
 
-    // (1 + x^2) * F(Rz(q1)^-1 * T) is quadratic in x = tan(q1/2) because F is affine in the mixed
-    // rows; its three coefficients follow from F at q1 = 0, pi and pi/2.
-    const RowsAndPosition target = readRows(rawTarget);
-    coefficients.x0 = calcEquations(links, inverse, target);
-    coefficients.x2 = calcEquations(links, inverse, halfTurn(target));
-    coefficients.x1 = 2.0 * calcEquations(links, inverse, quarterTurn(target)) - coefficients.x0 - coefficients.x2;
-    return true;
+    // Rows 2 to 4 take the eliminated monomials; rows 0, 1 and 5 are direct.
+    const double lengthsSq = a2 * a2 + c2E * c2E;
+    system.G(2, 5) = c2E;
+    system.G(3, 2) = 2.0 * a2 * c2E;
+    system.G(3, 6) = lengthsSq;
+    system.G(4, 3) = -2.0 * a2 * c2E;
+    system.G(4, 7) = -lengthsSq;
+
+    // (1 + x^2) * F(Rz(q1)^-1 * T) is quadratic in x = tan(q1/2) because the equations are affine in
+    // the rows a turn about the base axis mixes; its coefficients follow from q1 = 0, pi and pi/2.
+    calcEquationParts(*this, target, system.H0, system.N0);
+    calcEquationParts(*this, halfTurn(target), system.H2, system.N2);
+    Matrix69 dQuarter;
+    Matrix89 bQuarter;
+    calcEquationParts(*this, quarterTurn(target), dQuarter, bQuarter);
+    system.H1 = 2.0 * dQuarter - system.H0 - system.H2;
+    system.N1 = 2.0 * bQuarter - system.N0 - system.N2;
 }
 
-} // namespace orvo
+} // namespace orvo::raw_ik
