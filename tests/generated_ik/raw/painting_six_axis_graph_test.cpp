@@ -1,76 +1,81 @@
+#include "generated_ik/raw/painting_six_axis_graph.h"
+
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "generated_ik/raw/painting_six_axis_graph.h"
-#include "support/random.h"
-#include "support/raw_ik_round_trip.h"
-#include "support/yaik_samples.h"
+#include "support/raw_graph_checks.h"
+#include "support/raw_graph_probes.h"
 
-namespace orvo {
+namespace orvo::raw_ik {
 namespace {
 
-using Record = raw_ik::RawSolution<raw_ik::PaintingSixAxisGraph::kRecordSize>;
-using Solver = YaikRobotPaintingSixAxis;
+using Record = RawSolution<PaintingSixAxisGraph::kRecordSize>;
+using Workspace = RawIkWorkspace<PaintingSixAxisGraph::kRecordSize>;
+using Sample = test::PaintingSixAxisSample;
+using Solver = Sample::Solver;
+using test::describeJoints;
 
-std::string describe(const YaikSolution& q)
+// Random poses with robot J4 drawn, or held at @p joint4 (J4 = 0 is raw theta4 = -pi/2, nothing
+// special here): the drawn joints are among the candidates, a root yields at most four candidates,
+// and each real root carries one verified solution, so poses have 4, 8 or 12 of them.
+void expectPosesRecovered(unsigned seed, bool holdJoint4, double joint4)
 {
-    return ::testing::PrintToString(std::vector<double>(q.begin(), q.end()));
-}
-
-// Random poses with robot J4 drawn, or fixed at @p joint4 when given: the drawn joints are among
-// the candidates (a near-double root makes a few of them coarse, but close enough for the verified
-// IK's refinement), and a root yields at most four candidates.
-void expectPosesRecovered(unsigned seed, bool fixJoint4, double joint4)
-{
-    const Solver solver = test::PaintingSixAxisSample::create();
-    const raw_ik::PaintingSixAxisGraph graph = test::paintingGraphOf(test::PaintingSixAxisSample::links());
-    raw_ik::RawIkWorkspace<raw_ik::PaintingSixAxisGraph::kRecordSize> workspace;
+    const Solver solver = Sample::create();
+    const PaintingSixAxisGraph graph = test::paintingGraphOf(Sample::links());
+    auto workspace = std::make_unique<Workspace>();
     test::Random random(seed);
     const int draws = 1000;
     int exact = 0;
+    int four = 0;
     for (int n = 0; n < draws; ++n) {
         YaikSolution q = test::randomJoints(random);
-        if (fixJoint4)
+        if (holdJoint4)
             q[3] = joint4;
-        SCOPED_TRACE("q = " + describe(q));
+        SCOPED_TRACE(describeJoints(q));
         const Eigen::Matrix4d target = solver.computeFk(q);
-        const Eigen::Matrix4d rawTarget = solver.toRawTarget(target);
-        solver.computeRawIk(rawTarget, workspace);
-        const test::NearestCandidate nearest = test::findNearestCandidate(solver, workspace.output, q, target);
+        const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
+        const test::NearestCandidate nearest = test::findNearestCandidate(solver, raw, q, target);
         EXPECT_LT(nearest.jointDistance, 0.05);
         EXPECT_LT(nearest.poseError, 1e-5);
-        exact += nearest.jointDistance < 1e-6 ? 1 : 0;
-        EXPECT_LE(workspace.output.size(), static_cast<std::size_t>(4 * test::countRoots(graph, rawTarget)));
+        exact += nearest.jointDistance <= 1e-6 ? 1 : 0;
+        EXPECT_LE(raw.size(), static_cast<std::size_t>(4 * test::countRoots(graph, solver.toRawTarget(target))));
+        four += test::distinctVerifiedSolutions(solver, target, raw).size() == 4 ? 1 : 0;
     }
-    EXPECT_GE(exact, draws - draws / 50);
+    EXPECT_GE(exact, draws * 98 / 100);
+    EXPECT_GT(four, draws * 4 / 10);
 }
 
-TEST(PaintingSixAxisGraph, RecoversRandomPoses) { expectPosesRecovered(61, false, 0.0); }
+TEST(PaintingSixAxisGraph, RoundTripRecoversEveryJointVector) { expectPosesRecovered(61, false, 0.0); }
 
-// Robot J4 = 0 is raw theta4 = -pi/2: nothing special for this graph.
-TEST(PaintingSixAxisGraph, RecoversPosesWithJointFourAtZero) { expectPosesRecovered(62, true, 0.0); }
+TEST(PaintingSixAxisGraph, RoundTripWithJointFourAtZero) { expectPosesRecovered(62, true, 0.0); }
+
+TEST(PaintingSixAxisGraph, NumericalSolutionsAreAmongTheGraphSolutions)
+{
+    test::expectNumericalSolutionsListed(Sample::create(), test::paintingSixAxisKdlChain(Sample::links()), 63);
+}
 
 // Robot J4 = -pi/2 is raw theta4 = -pi, a root at x = infinity: mostly a huge eigenvalue still
 // gives +-pi, but when the widened leading coefficient comes out singular the target yields no
 // candidate at all (the verified IK then keeps nothing and retries on a perturbed target).
 TEST(PaintingSixAxisGraph, RootAtHalfTurnIsFoundOrLosesTheWholeTarget)
 {
-    const Solver solver = test::PaintingSixAxisSample::create();
-    raw_ik::RawIkWorkspace<raw_ik::PaintingSixAxisGraph::kRecordSize> workspace;
-    test::Random random(63);
+    const Solver solver = Sample::create();
+    auto workspace = std::make_unique<Workspace>();
+    test::Random random(64);
     const int draws = 400;
     int found = 0;
     for (int n = 0; n < draws; ++n) {
         YaikSolution q = test::randomJoints(random);
-        q[3] = -M_PI / 2;
-        SCOPED_TRACE("q = " + describe(q));
+        q[3] = -kHalfPi;
+        SCOPED_TRACE(describeJoints(q));
         const Eigen::Matrix4d target = solver.computeFk(q);
-        solver.computeRawIk(solver.toRawTarget(target), workspace);
-        const test::NearestCandidate nearest = test::findNearestCandidate(solver, workspace.output, q, target);
+        const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
+        const test::NearestCandidate nearest = test::findNearestCandidate(solver, raw, q, target);
         const bool isFound = nearest.jointDistance < 0.05 && nearest.poseError < 1e-5;
-        EXPECT_TRUE(isFound || workspace.output.empty());
+        EXPECT_TRUE(isFound || raw.empty());
         found += isFound ? 1 : 0;
     }
     EXPECT_GE(found, draws - draws / 50);
@@ -80,21 +85,16 @@ TEST(PaintingSixAxisGraph, RootAtHalfTurnIsFoundOrLosesTheWholeTarget)
 // theta3 candidates back, and they are returned as (0, 0, theta3, theta4, 0, 0).
 TEST(PaintingSixAxisGraph, WristPointOnBaseAxisReturnsHeldBackRecords)
 {
-    const raw_ik::PaintingSixAxisGraph graph = test::paintingGraphOf(test::PaintingSixAxisSample::links());
+    const PaintingSixAxisGraph graph = test::paintingGraphOf(Sample::links());
     Eigen::Matrix4d rawTarget = Eigen::Matrix4d::Identity();
     rawTarget(2, 3) = graph.k4;
     Record record{};
-    record[4] = M_PI / 2;
-    const std::vector<Record> live = test::runStepsFrom(graph, rawTarget, 2, record);
+    record[4] = kHalfPi;
+    const std::vector<YaikSolution> live = test::runStepsFrom(graph, rawTarget, 2, record);
     ASSERT_EQ(live.size(), 2u);
-    for (const Record& r : live) {
-        const YaikSolution raw = test::toRawJoints<raw_ik::PaintingSixAxisGraph>(r);
-        EXPECT_EQ(raw[0], 0.0);
-        EXPECT_EQ(raw[1], 0.0);
+    for (const YaikSolution& raw : live) {
         EXPECT_TRUE(std::isfinite(raw[2]));
-        EXPECT_EQ(raw[3], M_PI / 2);
-        EXPECT_EQ(raw[4], 0.0);
-        EXPECT_EQ(raw[5], 0.0);
+        EXPECT_EQ(raw, (YaikSolution{0.0, 0.0, raw[2], kHalfPi, 0.0, 0.0}));
     }
 }
 
@@ -102,16 +102,20 @@ TEST(PaintingSixAxisGraph, WristPointOnBaseAxisReturnsHeldBackRecords)
 // branches take the same theta3 and go on.
 TEST(PaintingSixAxisGraph, OutOfReachTargetGivesEqualBranches)
 {
-    const raw_ik::PaintingSixAxisGraph graph = test::paintingGraphOf(test::PaintingSixAxisSample::links());
+    const PaintingSixAxisGraph graph = test::paintingGraphOf(Sample::links());
     Eigen::Matrix4d rawTarget = Eigen::Matrix4d::Identity();
     rawTarget(0, 3) = 10.0;
     Record record{};
     record[4] = 0.4;
-    const std::vector<Record> live = test::runStepsFrom(graph, rawTarget, 2, record);
+    const std::vector<YaikSolution> live = test::runStepsFrom(graph, rawTarget, 2, record);
     ASSERT_EQ(live.size(), 4u);
-    for (const Record& r : live)
-        EXPECT_EQ(r[3], live[0][3]);
+    for (const YaikSolution& raw : live)
+        EXPECT_EQ(raw[2], live[0][2]);
 }
 
+TEST(PaintingSixAxisGraph, ArbitraryMatricesAreSafe) { test::expectArbitraryMatricesSafe(Sample::create(), 65); }
+
+TEST(PaintingSixAxisGraph, WorkspaceReuseIsClean) { test::expectWorkspaceReuseIsClean(Sample::create(), 66); }
+
 } // namespace
-} // namespace orvo
+} // namespace orvo::raw_ik

@@ -1,71 +1,89 @@
+#include "generated_ik/raw/rokae_sr_graph.h"
+
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "generated_ik/raw/rokae_sr_graph.h"
-#include "support/random.h"
-#include "support/raw_ik_round_trip.h"
-#include "support/yaik_samples.h"
+#include "support/raw_graph_checks.h"
+#include "support/raw_graph_probes.h"
 
-namespace orvo {
+namespace orvo::raw_ik {
 namespace {
 
-using Record = raw_ik::RawSolution<raw_ik::RokaeSRGraph::kRecordSize>;
+using Record = RawSolution<RokaeSRGraph::kRecordSize>;
+using Workspace = RawIkWorkspace<RokaeSRGraph::kRecordSize>;
+using test::describeJoints;
 
-std::string describe(const YaikSolution& q)
+// A record as the q4 dispatch receives it: q1, q3 and q4 set.
+Record recordAtDispatch(const YaikSolution& raw)
 {
-    return ::testing::PrintToString(std::vector<double>(q.begin(), q.end()));
+    Record record{};
+    record[0] = raw[0];
+    record[4] = raw[2];
+    record[5] = raw[3];
+    return record;
 }
 
-// Random poses: the drawn joints are among the candidates (a near-double root makes a few of them
-// coarse, but close enough for the verified IK's refinement). A root yields at most eight
-// candidates (fewer when a spurious root fails an arccosine), so even sixteen roots fit the queue
-// and each gives its verified solution.
 template <class Sample>
-void expectRandomPosesRecovered(const raw_ik::RokaeSRTilt& tilt, unsigned seed)
+void expectRoundTrip(unsigned seed)
 {
-    const typename Sample::Solver solver = Sample::create();
-    const raw_ik::RokaeSRGraph graph = test::rokaeSRGraphOf<Sample>(tilt);
-    raw_ik::RawIkWorkspace<raw_ik::RokaeSRGraph::kRecordSize> workspace;
-    test::Random random(seed);
-    const int draws = 1000;
-    int exact = 0;
+    const test::RoundTripCounts counts = test::expectRoundTrip(Sample::create(), seed, 1000);
+    EXPECT_GE(counts.exact, counts.trials * 99 / 100);
+    // 2 to 16 real solutions by pose; 8 is the most common.
+    EXPECT_GT(counts.eight, counts.trials / 2);
+}
+
+TEST(RokaeSRGraph, RoundTripOfSR3RecoversEveryJointVector) { expectRoundTrip<test::RokaeSR3Sample>(81); }
+
+TEST(RokaeSRGraph, RoundTripOfSR4RecoversEveryJointVector) { expectRoundTrip<test::RokaeSR4Sample>(82); }
+
+TEST(RokaeSRGraph, NumericalSolutionsOfSR3AreAmongTheGraphSolutions)
+{
+    test::expectNumericalSolutionsListed(test::RokaeSR3Sample::create(),
+                                         test::offsetWristKdlChain(test::RokaeSR3Sample::links()), 83);
+}
+
+TEST(RokaeSRGraph, NumericalSolutionsOfSR4AreAmongTheGraphSolutions)
+{
+    test::expectNumericalSolutionsListed(test::RokaeSR4Sample::create(),
+                                         test::offsetWristKdlChain(test::RokaeSR4Sample::links()), 84);
+}
+
+// A root yields at most eight candidates (fewer when a spurious root fails an arccosine), so even
+// sixteen roots fit the queue of 128 and every one of them keeps its verified solution.
+TEST(RokaeSRGraph, SixteenRootsFitTheQueue)
+{
+    const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
+    const RokaeSRGraph graph = test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt);
+    auto workspace = std::make_unique<Workspace>();
+    test::Random random(85);
     int fullQueues = 0;
-    for (int n = 0; n < draws; ++n) {
+    for (int n = 0; n < 1500; ++n) {
         const YaikSolution q = test::randomJoints(random);
-        SCOPED_TRACE("q = " + describe(q));
+        SCOPED_TRACE(describeJoints(q));
         const Eigen::Matrix4d target = solver.computeFk(q);
-        const Eigen::Matrix4d rawTarget = solver.toRawTarget(target);
-        solver.computeRawIk(rawTarget, workspace);
-
-        const test::NearestCandidate nearest = test::findNearestCandidate(solver, workspace.output, q, target);
-        EXPECT_LT(nearest.jointDistance, 0.05);
-        EXPECT_LT(nearest.poseError, 1e-5);
-        exact += nearest.jointDistance < 1e-6 ? 1 : 0;
-
-        const int roots = test::countRoots(graph, rawTarget);
-        EXPECT_LE(workspace.output.size(), static_cast<std::size_t>(8 * roots));
-        if (roots == raw_ik::kMaxTangentRoots) {
+        const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
+        const int roots = test::countRoots(graph, solver.toRawTarget(target));
+        EXPECT_LE(raw.size(), static_cast<std::size_t>(8 * roots));
+        if (roots == kMaxTangentRoots) {
             ++fullQueues;
-            EXPECT_EQ(test::findVerifiedCandidates(solver, workspace.output, target, 1e-10).size(), 16u);
+            EXPECT_EQ(raw.size(), 128u);
+            EXPECT_EQ(test::distinctVerifiedSolutions(solver, target, raw).size(), 16u);
         }
     }
-    EXPECT_GE(exact, draws - draws / 100);
-    EXPECT_GT(fullQueues, 0) << "no draw had sixteen roots";
+    EXPECT_GT(fullQueues, 0) << "no pose had sixteen roots";
 }
 
-TEST(RokaeSRGraph, RecoversRandomPosesOfSR3) { expectRandomPosesRecovered<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt, 21); }
-
-TEST(RokaeSRGraph, RecoversRandomPosesOfSR4) { expectRandomPosesRecovered<test::RokaeSR4Sample>(raw_ik::kRokaeSR4Tilt, 22); }
-
 // The branches for q4 = 0 or pi and for the stretched (q3 = pi - K) or folded (q3 = 2 pi - K) arm,
-// fed exact joints at the q4 dispatch: the drawn joints come out exactly, among 1, 2 or 4 records.
+// fed exact joints at the q4 dispatch: the joints come out exactly, among 1, 2 or 4 records.
 template <class Sample>
-void expectSpecialBranchesExact(const raw_ik::RokaeSRTilt& tilt)
+void expectSpecialBranchesExact(const RokaeSRTilt& tilt, unsigned seed)
 {
-    const typename Sample::Solver solver = Sample::create();
-    const raw_ik::RokaeSRGraph graph = test::rokaeSRGraphOf<Sample>(tilt);
+    using Solver = typename Sample::Solver;
+    const Solver solver = Sample::create();
+    const RokaeSRGraph graph = test::rokaeSRGraphOf<Sample>(tilt);
     struct Case
     {
         double q4;
@@ -73,75 +91,62 @@ void expectSpecialBranchesExact(const raw_ik::RokaeSRTilt& tilt)
         std::size_t records;
     };
     const Case cases[] = {
-        {0.0, 0.7, 1},           {0.0, M_PI - tilt.k, 2},  {0.0, 2 * M_PI - tilt.k, 4},
-        {M_PI, 0.7, 1},          {M_PI, M_PI - tilt.k, 2}, {M_PI, 2 * M_PI - tilt.k, 4},
-        {0.9, M_PI - tilt.k, 2}, // not special in q4: the general branch's two q5 values
+        {0.0, 0.7, 1}, {0.0, kPi - tilt.k, 2}, {0.0, 2 * kPi - tilt.k, 4},
+        {kPi, 0.7, 1}, {kPi, kPi - tilt.k, 2}, {kPi, 2 * kPi - tilt.k, 4},
+        {0.9, kPi - tilt.k, 2}, // q4 not special: the general branch with its two q5 values
     };
-    test::Random random(5);
+    test::Random random(seed);
     for (const Case& c : cases) {
         for (int n = 0; n < 50; ++n) {
             YaikSolution raw = test::randomJoints(random);
             raw[3] = c.q4;
             raw[2] = c.q3;
-            SCOPED_TRACE("raw joints = " + describe(raw));
-            const Eigen::Matrix4d target = solver.computeFk(test::toRobotJoints<typename Sample::Solver>(raw));
-            Record record{};
-            record[0] = raw[0];
-            record[4] = raw[2];
-            record[5] = raw[3];
-            const std::vector<Record> live = test::runStepsFrom(graph, solver.toRawTarget(target), 6, record);
+            SCOPED_TRACE("raw joints " + describeJoints(raw));
+            const YaikSolution q = test::toJoints<Solver>(raw);
+            const Eigen::Matrix4d target = solver.computeFk(q);
+            const std::vector<YaikSolution> live = test::runStepsFrom(graph, solver.toRawTarget(target), 6, recordAtDispatch(raw));
             EXPECT_EQ(live.size(), c.records);
-            std::vector<YaikSolution> output;
-            for (const Record& r : live)
-                output.push_back(test::toRawJoints<raw_ik::RokaeSRGraph>(r));
-            const test::NearestCandidate nearest =
-                test::findNearestCandidate(solver, output, test::toRobotJoints<typename Sample::Solver>(raw), target);
+            const test::NearestCandidate nearest = test::findNearestCandidate(solver, live, q, target);
             EXPECT_LT(nearest.jointDistance, 1e-9);
             EXPECT_LT(nearest.poseError, 1e-20);
         }
     }
 }
 
-TEST(RokaeSRGraph, SpecialBranchesOfSR3SolveExactJoints) { expectSpecialBranchesExact<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt); }
+TEST(RokaeSRGraph, SpecialBranchesOfSR3SolveExactJoints) { expectSpecialBranchesExact<test::RokaeSR3Sample>(kRokaeSR3Tilt, 86); }
 
-TEST(RokaeSRGraph, SpecialBranchesOfSR4SolveExactJoints) { expectSpecialBranchesExact<test::RokaeSR4Sample>(raw_ik::kRokaeSR4Tilt); }
+TEST(RokaeSRGraph, SpecialBranchesOfSR4SolveExactJoints) { expectSpecialBranchesExact<test::RokaeSR4Sample>(kRokaeSR4Tilt, 87); }
 
 // Robot J4 = 0 is raw q4 = pi: the two q4 branches meet, q1 is a double root known to about 1e-8,
-// and the arccosine argument of node 2 lands on either side of -1. Outside, the candidate is
+// and the arccosine argument of node 2 lands on either side of -1. Beyond it the candidate is
 // dropped (arguments beyond 1 are never clamped in the graphs), so only part of these poses come
-// back exactly; the others must come from the verified IK's perturbed retry. Other solutions of
-// the pose are still returned.
+// back; the others are left to the verified IK's perturbed retry. Other solutions of the pose are
+// still returned.
 template <class Sample>
 void expectJointFourAtZeroPartlyRecovered(unsigned seed)
 {
     const typename Sample::Solver solver = Sample::create();
-    raw_ik::RawIkWorkspace<raw_ik::RokaeSRGraph::kRecordSize> workspace;
+    auto workspace = std::make_unique<Workspace>();
     test::Random random(seed);
     const int draws = 300;
     int recovered = 0;
     for (int n = 0; n < draws; ++n) {
         YaikSolution q = test::randomJoints(random);
         q[3] = 0.0;
-        SCOPED_TRACE("q = " + describe(q));
+        SCOPED_TRACE(describeJoints(q));
         const Eigen::Matrix4d target = solver.computeFk(q);
-        solver.computeRawIk(solver.toRawTarget(target), workspace);
-        EXPECT_FALSE(test::findVerifiedCandidates(solver, workspace.output, target, 1e-6).empty());
-        const test::NearestCandidate nearest = test::findNearestCandidate(solver, workspace.output, q, target);
+        const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
+        EXPECT_FALSE(test::distinctVerifiedSolutions(solver, target, raw, 1e-6).empty());
+        const test::NearestCandidate nearest = test::findNearestCandidate(solver, raw, q, target);
         recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
     }
     EXPECT_GT(recovered, draws / 2);
     EXPECT_LT(recovered, draws);
 }
 
-TEST(RokaeSRGraph, JointFourAtZeroOfSR3IsPartlyRecovered)
-{
-    expectJointFourAtZeroPartlyRecovered<test::RokaeSR3Sample>(31);
-}
+TEST(RokaeSRGraph, JointFourAtZeroOfSR3IsPartlyRecovered) { expectJointFourAtZeroPartlyRecovered<test::RokaeSR3Sample>(88); }
 
-TEST(RokaeSRGraph, JointFourAtZeroOfSR4IsPartlyRecovered)
-{
-    expectJointFourAtZeroPartlyRecovered<test::RokaeSR4Sample>(32);
-}
+TEST(RokaeSRGraph, JointFourAtZeroOfSR4IsPartlyRecovered) { expectJointFourAtZeroPartlyRecovered<test::RokaeSR4Sample>(89); }
 
 // Raw q1 = pi is a root at x = infinity: mostly a huge eigenvalue still gives +-pi, but when the
 // widened leading coefficient comes out singular the target yields no candidate at all (the
@@ -149,18 +154,17 @@ TEST(RokaeSRGraph, JointFourAtZeroOfSR4IsPartlyRecovered)
 TEST(RokaeSRGraph, RootAtHalfTurnIsFoundOrLosesTheWholeTarget)
 {
     const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
-    raw_ik::RawIkWorkspace<raw_ik::RokaeSRGraph::kRecordSize> workspace;
-    test::Random random(41);
+    auto workspace = std::make_unique<Workspace>();
+    test::Random random(90);
     const int draws = 400;
     int found = 0;
     for (int n = 0; n < draws; ++n) {
         YaikSolution q = test::randomJoints(random);
-        q[0] = M_PI;
-        SCOPED_TRACE("q = " + describe(q));
-        const Eigen::Matrix4d target = solver.computeFk(q);
-        solver.computeRawIk(solver.toRawTarget(target), workspace);
-        const bool isFound = test::findNearestCandidate(solver, workspace.output, q, target).jointDistance < 1e-6;
-        EXPECT_TRUE(isFound || workspace.output.empty());
+        q[0] = kPi;
+        SCOPED_TRACE(describeJoints(q));
+        const auto& raw = test::rawSolutionsOf(solver, solver.computeFk(q), *workspace);
+        const bool isFound = test::containsJoints<test::RokaeSR3Sample::Solver>(raw, q);
+        EXPECT_TRUE(isFound || raw.empty());
         found += isFound ? 1 : 0;
     }
     EXPECT_GE(found, draws - draws / 50);
@@ -171,19 +175,20 @@ TEST(RokaeSRGraph, RootAtHalfTurnIsFoundOrLosesTheWholeTarget)
 TEST(RokaeSRGraph, SR3AndSR4AgreeOnGenericTargets)
 {
     const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
-    raw_ik::RokaeSRGraph sr3 = test::rokaeSRGraphOf<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt);
-    raw_ik::RokaeSRGraph sr4 = sr3;
-    sr4.tilt = raw_ik::kRokaeSR4Tilt;
-    raw_ik::RawIkWorkspace<raw_ik::RokaeSRGraph::kRecordSize> first, second;
-    test::Random random(51);
+    const RokaeSRGraph sr3 = test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt);
+    RokaeSRGraph sr4 = sr3;
+    sr4.tilt = kRokaeSR4Tilt;
+    auto first = std::make_unique<Workspace>();
+    auto second = std::make_unique<Workspace>();
+    test::Random random(91);
     for (int n = 0; n < 200; ++n) {
         const YaikSolution q = test::randomJoints(random);
-        SCOPED_TRACE("q = " + describe(q));
+        SCOPED_TRACE(describeJoints(q));
         const Eigen::Matrix4d rawTarget = solver.toRawTarget(solver.computeFk(q));
-        raw_ik::computeRawIk(sr3, rawTarget, first);
-        raw_ik::computeRawIk(sr4, rawTarget, second);
-        ASSERT_FALSE(first.output.empty());
-        EXPECT_EQ(first.output, second.output);
+        computeRawIk(sr3, rawTarget, *first);
+        computeRawIk(sr4, rawTarget, *second);
+        ASSERT_FALSE(first->output.empty());
+        EXPECT_EQ(first->output, second->output);
     }
 }
 
@@ -192,59 +197,50 @@ TEST(RokaeSRGraph, SR3AndSR4AgreeOnGenericTargets)
 TEST(RokaeSRGraph, TiltConstantsChooseTheArmBranch)
 {
     const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
-    raw_ik::RokaeSRGraph sr3 = test::rokaeSRGraphOf<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt);
-    raw_ik::RokaeSRGraph sr4 = sr3;
-    sr4.tilt = raw_ik::kRokaeSR4Tilt;
-    const YaikSolution raw = {0.4, -0.3, M_PI - raw_ik::kRokaeSR3Tilt.k, 0.0, 0.8, -1.1};
-    const YaikSolution q = test::toRobotJoints<test::RokaeSR3Sample::Solver>(raw);
+    const RokaeSRGraph sr3 = test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt);
+    RokaeSRGraph sr4 = sr3;
+    sr4.tilt = kRokaeSR4Tilt;
+    const YaikSolution raw = {0.4, -0.3, kPi - kRokaeSR3Tilt.k, 0.0, 0.8, -1.1};
+    const YaikSolution q = test::toJoints<test::RokaeSR3Sample::Solver>(raw);
     const Eigen::Matrix4d target = solver.computeFk(q);
-    Record record{};
-    record[0] = raw[0];
-    record[4] = raw[2];
-    record[5] = raw[3];
-    for (const auto& [graph, records] : {std::make_pair(sr3, 2u), std::make_pair(sr4, 1u)}) {
-        const std::vector<Record> live = test::runStepsFrom(graph, solver.toRawTarget(target), 6, record);
-        EXPECT_EQ(live.size(), records);
-        std::vector<YaikSolution> output;
-        for (const Record& r : live)
-            output.push_back(test::toRawJoints<raw_ik::RokaeSRGraph>(r));
-        EXPECT_LT(test::findNearestCandidate(solver, output, q, target).jointDistance, 1e-9);
-    }
+    const std::vector<YaikSolution> stretched = test::runStepsFrom(sr3, solver.toRawTarget(target), 6, recordAtDispatch(raw));
+    const std::vector<YaikSolution> general = test::runStepsFrom(sr4, solver.toRawTarget(target), 6, recordAtDispatch(raw));
+    EXPECT_EQ(stretched.size(), 2u);
+    EXPECT_EQ(general.size(), 1u);
+    EXPECT_LT(test::findNearestCandidate(solver, stretched, q, target).jointDistance, 1e-9);
+    EXPECT_LT(test::findNearestCandidate(solver, general, q, target).jointDistance, 1e-9);
 }
 
 // A target on the base axis (pz = 0 and no horizontal reach) leaves q2 + q3 free: node 8 holds the
-// record back, and it is returned with q2 and q6 unset.
+// records back, and they are returned with q2 and q6 unset.
 TEST(RokaeSRGraph, TargetOnBaseAxisReturnsHeldBackRecords)
 {
-    const raw_ik::RokaeSRGraph graph = test::rokaeSRGraphOf<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt);
-    Record record{};
-    record[0] = 0.3;
-    record[4] = 0.5;
-    record[5] = 1.0;
-    const std::vector<Record> live = test::runStepsFrom(graph, Eigen::Matrix4d::Identity(), 6, record);
+    const RokaeSRGraph graph = test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt);
+    const std::vector<YaikSolution> live =
+        test::runStepsFrom(graph, Eigen::Matrix4d::Identity(), 6, recordAtDispatch({0.3, 0.0, 0.5, 1.0, 0.0, 0.0}));
     ASSERT_EQ(live.size(), 2u);
-    for (const Record& r : live) {
-        const YaikSolution raw = test::toRawJoints<raw_ik::RokaeSRGraph>(r);
-        EXPECT_EQ(raw[0], 0.3);
-        EXPECT_EQ(raw[1], 0.0);
-        EXPECT_EQ(raw[2], 0.5);
-        EXPECT_EQ(raw[3], 1.0);
-        EXPECT_EQ(raw[5], 0.0);
-    }
-    EXPECT_EQ(live[0][6], M_PI);
-    EXPECT_EQ(live[1][6], 0.0);
+    EXPECT_EQ(live[0], (YaikSolution{0.3, 0.0, 0.5, 1.0, kPi, 0.0}));
+    EXPECT_EQ(live[1], (YaikSolution{0.3, 0.0, 0.5, 1.0, 0.0, 0.0}));
 }
 
 TEST(RokaeSRGraph, ZeroElbowOffsetGivesNoCandidate)
 {
     const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
-    raw_ik::RokaeSRGraph graph = test::rokaeSRGraphOf<test::RokaeSR3Sample>(raw_ik::kRokaeSR3Tilt);
+    RokaeSRGraph graph = test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt);
     graph.a2 = 0.0;
-    raw_ik::RawIkWorkspace<raw_ik::RokaeSRGraph::kRecordSize> workspace;
-    raw_ik::computeRawIk(graph, solver.toRawTarget(solver.computeFk({0.1, 0.2, 0.3, 0.4, 0.5, 0.6})), workspace);
-    EXPECT_TRUE(workspace.output.empty());
-    EXPECT_EQ(workspace.queue.count(), 0);
+    auto workspace = std::make_unique<Workspace>();
+    computeRawIk(graph, solver.toRawTarget(solver.computeFk({0.1, 0.2, 0.3, 0.4, 0.5, 0.6})), *workspace);
+    EXPECT_TRUE(workspace->output.empty());
+    EXPECT_EQ(workspace->queue.count(), 0);
 }
 
+TEST(RokaeSRGraph, ArbitraryMatricesAreSafe)
+{
+    test::expectArbitraryMatricesSafe(test::RokaeSR3Sample::create(), 92);
+    test::expectArbitraryMatricesSafe(test::RokaeSR4Sample::create(), 93);
+}
+
+TEST(RokaeSRGraph, WorkspaceReuseIsClean) { test::expectWorkspaceReuseIsClean(test::RokaeSR4Sample::create(), 94); }
+
 } // namespace
-} // namespace orvo
+} // namespace orvo::raw_ik
