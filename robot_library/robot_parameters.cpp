@@ -43,7 +43,7 @@ const QString dh = QStringLiteral("dh");
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
-constexpr double kMmToM = 1e-3;
+constexpr double kMmPerM = 1000.0;
 /// The joint count is stored in 8 bits; longer limit arrays would wrap it.
 constexpr int kMaxLimitValues = 255;
 constexpr int kMinJointCount = 3;
@@ -59,7 +59,7 @@ std::vector<double> doubles(const QJsonObject& root, const QString& key)
 std::vector<double> toJointUnits(std::vector<double> values, RobotModelKind kind)
 {
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = isPrismaticJoint(kind, i) ? values[i] * kMmToM : values[i] * kDegToRad;
+        values[i] = isPrismaticJoint(kind, i) ? values[i] / kMmPerM : values[i] * kDegToRad;
     return values;
 }
 

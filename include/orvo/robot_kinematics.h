@@ -23,6 +23,8 @@
 
 namespace orvo {
 
+struct ErrorDesc;
+
 namespace kinematics::internal {
 struct JpsToQ;
 } // namespace kinematics::internal
@@ -110,6 +112,10 @@ public:
                     unsigned char dof, const std::string& axisFlipText, const RangeF& link3DynamicLimit,
                     const RangeF& link4DynamicLimit, const std::vector<double>& dhPassive);
     RobotKinematics(const RobotKinematics& other);
+    /// A new model of @p robotType built from its parameter file, owned by the caller. Null on failure,
+    /// with @p error (passed empty) holding the texts of the parameter failure or of a layout this
+    /// version does not build. Exceptions of the parameter reader pass through.
+    static RobotKinematics* create(const std::string& robotType, ErrorDesc& error);
     RobotKinematics& operator=(const RobotKinematics&) = delete;
     virtual ~RobotKinematics();
 

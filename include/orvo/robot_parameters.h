@@ -18,6 +18,8 @@
 
 namespace orvo {
 
+class RobotKinematics;
+
 namespace json_keys {
 /// "min_limits": lower mechanical joint limits in a parameter file (degrees, millimetres for prismatic joints).
 ORVO_EXPORT extern const QString min_limits;
@@ -91,6 +93,10 @@ struct RobotParameters
     double elbowOffset = 0.0;                ///< UR-like elbow offset [m], 0 for other layouts
     Pose basePoseInRobotFrame;               ///< the robot base in the robot frame
     OQuaternion flangeOrientation;           ///< extra rotation of the flange frame
+
+    /// A new model of this record's kind for @p robotType, owned by the caller. Null for a kind above 27;
+    /// null with @p error filled for a kind whose model class this version does not build.
+    ORVO_NO_EXPORT RobotKinematics* createRobotKinematics(const std::string& robotType, ErrorDesc& error) const;
 };
 
 /// The parameter record of @p robotType, read from its parameter file anew on every call. On failure

@@ -1,0 +1,89 @@
+#include <orvo/robot_kinematics.h>
+
+#include <QCoreApplication>
+
+#include <orvo/robot_parameters.h>
+
+#include "join_sentences.h"
+#include "robots/robot_spherical_wrist.h"
+
+namespace orvo {
+
+namespace {
+
+/// The refusal of a layout whose model class this version of the library does not have.
+ErrorDesc notAvailable(const std::string& robotType, RobotModelKind kind)
+{
+    const QString type = QString::fromStdString(robotType);
+    const QString title = QCoreApplication::translate("orvo::robot", "Robot %1 not supported").arg(type);
+    const QString first =
+        QCoreApplication::translate("orvo::robot", "The kinematic model %1 of robot %2 is not available in this version.")
+            .arg(static_cast<int>(kind))
+            .arg(type);
+    const QString second = QCoreApplication::translate("orvo::robot", "Please select another robot.");
+    return ErrorDesc(title, joinSentences({first, second}));
+}
+
+RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotSphericalWrist(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                                   p.maxLimits, p.masteringJoints, p.axisFlip, 0.0, p.link3DynamicLimits,
+                                   p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
+}
+
+} // namespace
+
+RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
+{
+    // robotParameters() only returns records whose arrays fit their kind, so the cases may read the
+    // sizes that their model class needs.
+    switch (modelKind) {
+    case RobotModelKind::SphericalWristSixAxis:
+    case RobotModelKind::SphericalWristSixAxisJ3Plink:
+        return createSphericalWrist(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
+    case RobotModelKind::Palletizer:
+    case RobotModelKind::PalletizerNoPlink:
+    case RobotModelKind::PalletizerKawasakiCp180lLike:
+    case RobotModelKind::UrUr5Like:
+    case RobotModelKind::UrUr5LikePrecise:
+    case RobotModelKind::ScaraThreeAxis:
+    case RobotModelKind::ScaraFourAxis:
+    case RobotModelKind::ScaraFourAxisTranslation1st:
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+    case RobotModelKind::SphericalWristFiveAxis:
+    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
+    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
+    case RobotModelKind::OffsetWristYFanucCrx10ia:
+    case RobotModelKind::OffsetWristYDensoCobotta:
+    case RobotModelKind::OffsetWristZAbbCrb15000:
+    case RobotModelKind::OffsetWristYDensoCobottaPro1300:
+    case RobotModelKind::OffsetWristYRokaeSr3:
+    case RobotModelKind::OffsetWristYRokaeSr4:
+    case RobotModelKind::OffsetWristZAbbCrb15000Long:
+    case RobotModelKind::Cartesian:
+    case RobotModelKind::CartesianFourColumnsFourAxis:
+    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
+    case RobotModelKind::ArxX5a:
+    case RobotModelKind::AbbCrb1810:
+    case RobotModelKind::AbbCrb1820:
+        error = notAvailable(robotType, modelKind);
+        return nullptr;
+    }
+    // A kind above 27: no model, and no error of its own.
+    return nullptr;
+}
+
+RobotKinematics* RobotKinematics::create(const std::string& robotType, ErrorDesc& error)
+{
+    const std::shared_ptr<const RobotParameters> parameters = robotParameters(robotType, error);
+    if (!parameters)
+        return nullptr;
+    RobotKinematics* model = parameters->createRobotKinematics(robotType, error);
+    if (model)
+        model->setBasePoseInRobotFrame(parameters->basePoseInRobotFrame);
+    return model;
+}
+
+} // namespace orvo

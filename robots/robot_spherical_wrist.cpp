@@ -1,0 +1,155 @@
+#include "robot_spherical_wrist.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <orvo/tolerances.h>
+
+#include "closed_form_solutions.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr uint8_t kSixJoints = 6;
+constexpr double kTurn = 2.0 * M_PI;
+
+} // namespace
+
+RobotSphericalWrist::RobotSphericalWrist(const std::string& robotType, CoupledType coupledType, double c1, double a1,
+                                         double c2, double a2, double c3, double c4,
+                                         const std::vector<double>& minLimits, const std::vector<double>& maxLimits,
+                                         const Jps& masteringJoints, const std::string& axisFlip, double b,
+                                         const RangeF& link3DynamicLimit, const RangeF& link4DynamicLimit,
+                                         const OQuaternion& flangeOrientation, const std::vector<double>& dhPassive)
+    : RobotKinematics(robotType, coupledType, masteringJoints, AlgoType::SphericalWrist, kSixJoints, axisFlip,
+                      link3DynamicLimit, link4DynamicLimit, dhPassive),
+      m_lengths{c1, a1, c2, b, a2, c3, c4}
+{
+    if (minLimits.size() < kSixJoints || maxLimits.size() < kSixJoints)
+        throw std::invalid_argument("RobotSphericalWrist needs six joint limits");
+
+    // Each joint frame carries minus its mastering value about its own axis, and the axis its sign, so
+    // that s·q = v + m for joint value q and model angle v.
+    const auto s = [this](size_t i) { return axisSign(i); };
+    const auto m = [this](size_t i) { return mastering(i); };
+    const struct
+    {
+        OVector3d position;
+        OVector3d rpy;
+        OVector3d axis;
+    } frames[kSixJoints] = {
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
+        {{a1, 0.0, c1}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
+        {{0.0, b, c2}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
+        {{0.0, 0.0, a2}, {-m(3), 0.0, 0.0}, {s(3), 0.0, 0.0}},
+        {{c3, 0.0, 0.0}, {0.0, -m(4), 0.0}, {0.0, s(4), 0.0}},
+        {{c4, 0.0, 0.0}, {-m(5), 0.0, 0.0}, {s(5), 0.0, 0.0}},
+    };
+    std::vector<RobotJoint>& joints = rJoints();
+    joints.clear();
+    joints.reserve(kSixJoints);
+    for (size_t i = 0; i < kSixJoints; ++i)
+        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+
+    // A quarter turn about y points the flange's z axis along J6, then the configured orientation.
+    setFlangeInLastJoint(Pose(OQuaternion::fromRpy(0.0, M_PI_2, 0.0) * flangeOrientation));
+}
+
+RobotSphericalWrist::~RobotSphericalWrist() = default;
+
+double RobotSphericalWrist::upperArmLength() const
+{
+    return m_lengths.c2;
+}
+
+std::vector<Jps> RobotSphericalWrist::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
+                                                                               const Jps&) const
+{
+    return solveSphericalWristIk(flangeInBase, false);
+}
+
+std::vector<Jps> RobotSphericalWrist::solveSphericalWristIk(const Pose& flangeInBase, bool keepModelAngles) const
+{
+    const Eigen::Isometry3d lastJointPose = (flangeInBase * flangeInLastJoint().inverse()).toAffineEigen();
+    std::vector<Jps> solutions;
+    const auto q1 = calcQ1Candidates(lastJointPose);
+    if (!q1)
+        return solutions;
+    solutions.reserve(8);
+    calcIkForQ1(lastJointPose, q1->first, solutions);
+    calcIkForQ1(lastJointPose, q1->second, solutions);
+    if (keepModelAngles)
+        return solutions;
+    for (Jps& solution : solutions)
+        solution = modelAnglesToJps(*this, solution);
+    wrapIntoJointLimitWindow(joints(), solutions);
+    return solutions;
+}
+
+std::optional<std::pair<double, double>> RobotSphericalWrist::calcQ1Candidates(const Eigen::Isometry3d& lastJointPose) const
+{
+    return calcSphericalWristQ1Candidates(m_lengths, lastJointPose);
+}
+
+void RobotSphericalWrist::calcIkForQ1(const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions) const
+{
+    calcSphericalWristIkForQ1(m_lengths, lastJointPose, q1, solutions);
+}
+
+void RobotSphericalWrist::calcWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double q2, double q3,
+                                          std::vector<Jps>& solutions)
+{
+    calcSphericalWristAngles(lastJointPose, q1, q2, q3, solutions);
+}
+
+void RobotSphericalWrist::reviseIkSolution(const Jps& reference, std::vector<Jps>& solutions,
+                                           std::vector<SolsExceedLimit>* exceeded) const
+{
+    // The split comes first so that the limit test of the base sees the values that are returned.
+    for (Jps& solution : solutions)
+        splitAtWristSingularity(reference, solution);
+    RobotKinematics::reviseIkSolution(reference, solutions, exceeded);
+}
+
+void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& solution) const
+{
+    if (solution.count() < kSixJoints || reference.count() < kSixJoints)
+        return;
+    // Judged on model angles: the joint values carry mastering, flips and coupling terms.
+    const Jps d = decoupleJps(solution);
+    const Jps r = decoupleJps(reference);
+    const auto modelAngle = [this](const Jps& values, size_t i) { return axisSign(i) * values[i] - mastering(i); };
+    const double q5 = std::remainder(modelAngle(d, 4), kTurn);
+    const bool atZero = std::abs(q5) <= kLimitTolerance;
+    const bool atHalfTurn = M_PI - std::abs(q5) <= kLimitTolerance;
+    if (!atZero && !atHalfTurn)
+        return;
+    const double v4 = modelAngle(d, 3);
+    const double v6 = modelAngle(d, 5);
+    const double r4 = modelAngle(r, 3);
+    const double r6 = modelAngle(r, 5);
+    if (!std::isfinite(v4) || !std::isfinite(v6) || !std::isfinite(r4) || !std::isfinite(r6))
+        return;
+
+    // At J5 = 0 the wrist turns by v4 + v6, at J5 = ±π by v4 - v6. That invariant is taken at the turn
+    // nearest the reference's and shared out so that J4 and J6 move equally far from the reference.
+    double newV4;
+    double newV6;
+    if (atZero) {
+        double sum = v4 + v6;
+        sum += kTurn * std::round((r4 + r6 - sum) / kTurn);
+        newV4 = 0.5 * (r4 - r6 + sum);
+        newV6 = 0.5 * (r6 - r4 + sum);
+    } else {
+        double difference = v4 - v6;
+        difference += kTurn * std::round((r4 - r6 - difference) / kTurn);
+        newV4 = 0.5 * (r4 + r6 + difference);
+        newV6 = 0.5 * (r4 + r6 - difference);
+    }
+    // J4 and J6 drive no coupling term of another joint, so their values move with their model angles.
+    solution[3] += axisSign(3) * (newV4 - v4);
+    solution[5] += axisSign(5) * (newV6 - v6);
+}
+
+} // namespace orvo
