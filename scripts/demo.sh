@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release --parallel "$(nproc)" --target orvo_demo
-./build/release/examples/orvo_demo
+./build/release/examples/orvo_demo "$@"
