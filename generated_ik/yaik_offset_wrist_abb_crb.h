@@ -8,8 +8,9 @@
 
 namespace orvo {
 
-/// Generated closed-form solver of the other ABB CRB arms: joint 2 on joint 1's axis, wrist offset zF. Holds its link constants only (metres, meanings as in
-/// OffsetWristLinks); read-only after construction.
+/// Generated closed-form solver of the other ABB CRB arms: joint 2 on joint 1's axis, wrist offset
+/// zF. Holds its link constants only (metres, meanings as in OffsetWristLinks); read-only after
+/// construction.
 class YaikOffsetWristAbbCrb
 {
 public:

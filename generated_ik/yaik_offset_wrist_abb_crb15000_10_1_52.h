@@ -8,8 +8,9 @@
 
 namespace orvo {
 
-/// Generated closed-form solver of ABB CRB 15000 arms (10 kg, 1.52 m): forward offset a1 of joint 2, wrist offset zF. Holds its link constants only (metres, meanings as in
-/// OffsetWristLinks); read-only after construction.
+/// Generated closed-form solver of ABB CRB 15000 arms (10 kg, 1.52 m): forward offset a1 of joint
+/// 2, wrist offset zF. Holds its link constants only (metres, meanings as in OffsetWristLinks);
+/// read-only after construction.
 class YaikOffsetWristAbbCrb15000_10_1_52
 {
 public:

@@ -8,8 +8,9 @@
 
 namespace orvo {
 
-/// Generated closed-form solver of Denso CVR038 arms: lateral offsets b of joint 3 and y5 of joint 5. Holds its link constants only (metres, meanings as in
-/// OffsetWristLinks); read-only after construction.
+/// Generated closed-form solver of Denso CVR038 arms: lateral offsets b of joint 3 and y5 of joint
+/// 5. Holds its link constants only (metres, meanings as in OffsetWristLinks); read-only after
+/// construction.
 class YaikOffsetWristDensoCVR038
 {
 public:

@@ -9,6 +9,16 @@ YaikOffsetWristDensoPro1300::YaikOffsetWristDensoPro1300(double c2, double b, do
 {
 }
 
+std::vector<Jps> YaikOffsetWristDensoPro1300::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristDensoPro1300::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristDensoPro1300::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

@@ -8,8 +8,8 @@
 
 namespace orvo {
 
-/// Generated closed-form solver of Rokae SR4 arms: upper arm l2 tilted by kPhi2 towards +x. Holds its link constants only (metres, meanings as in
-/// OffsetWristLinks); read-only after construction.
+/// Generated closed-form solver of Rokae SR4 arms: upper arm l2 tilted by kPhi2 towards +x. Holds
+/// its link constants only (metres, meanings as in OffsetWristLinks); read-only after construction.
 class YaikOffsetWristRokaeSR4
 {
 public:

@@ -9,6 +9,16 @@ YaikOffsetWristYaskawaHC10::YaikOffsetWristYaskawaHC10(double c2, double c3, dou
 {
 }
 
+std::vector<Jps> YaikOffsetWristYaskawaHC10::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristYaskawaHC10::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristYaskawaHC10::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

@@ -1,0 +1,125 @@
+#include "verified_ik.h"
+
+#include <cmath>
+#include <random>
+
+#include <Eigen/Geometry>
+
+namespace orvo {
+
+namespace {
+
+constexpr double kPerturbationAngle = 0.01;
+constexpr double kPerturbationOffset = 0.01;
+// The plain-difference de-duplication of the unsorted solvers, 1e-6 rad.
+constexpr double kRemoveDuplicatesTolerance = kSingularityTolerance;
+
+// std::generate_canonical<double, 53> on a 32-bit engine, written out so the draws do not depend
+// on the standard library: two outputs r1, r2 give (r1 + r2·2^32) / 2^64, kept below 1.
+double canonical(std::mt19937& engine)
+{
+    const double r1 = static_cast<double>(engine());
+    const double r2 = static_cast<double>(engine());
+    const double value = (r1 + r2 * 4294967296.0) / 18446744073709551616.0;
+    return value >= 1.0 ? std::nextafter(1.0, 0.0) : value;
+}
+
+} // namespace
+
+double poseError(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b) { return (a - b).squaredNorm(); }
+
+Eigen::Matrix4d perturbTargetPoseAboutAxis(const Eigen::Matrix4d& target, const Eigen::Vector3d& axis, double angle,
+                                           const Eigen::Vector3d& offset)
+{
+    Eigen::Matrix4d perturbation = Eigen::Matrix4d::Identity();
+    const double squaredLength = axis.squaredNorm();
+    if (squaredLength > 0.0)
+        perturbation.topLeftCorner<3, 3>() = Eigen::AngleAxisd(angle, axis / std::sqrt(squaredLength)).toRotationMatrix();
+    perturbation.topRightCorner<3, 1>() = -offset;
+    return perturbation * target;
+}
+
+uint32_t perturbationSeed(const Eigen::Matrix4d& target)
+{
+    const double sum = ((target(0, 3) + target(2, 3)) + (target(1, 3) + target(3, 3))) * 1000.0;
+    // 2^63: the first double beyond the range of a 64-bit integer.
+    constexpr double kInt64Bound = 9223372036854775808.0;
+    if (!(sum > -kInt64Bound && sum < kInt64Bound))
+        return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(sum)));
+}
+
+Eigen::Matrix4d perturbTargetPose(const Eigen::Matrix4d& target)
+{
+    std::mt19937 engine(perturbationSeed(target));
+    const double u1 = canonical(engine);
+    const double u2 = canonical(engine);
+    const double u3 = canonical(engine);
+    const Eigen::Vector3d axis(2.0 * u1 - 1.0, 2.0 * u2 - 1.0, 2.0 * u3 - 1.0);
+    return perturbTargetPoseAboutAxis(target, axis, kPerturbationAngle, Eigen::Vector3d::Constant(kPerturbationOffset));
+}
+
+std::vector<Jps> toJpsVector(const std::vector<YaikSolution>& solutions)
+{
+    std::vector<Jps> result;
+    result.reserve(solutions.size());
+    for (const YaikSolution& s : solutions)
+        result.emplace_back(s.data(), s.data() + s.size());
+    return result;
+}
+
+namespace verified_ik_detail {
+
+bool isSpecialTarget(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& target)
+{
+    const double tolerance = policy.specialTolerance;
+    switch (policy.special) {
+    case SpecialTarget::None:
+        return false;
+    case SpecialTarget::XAxisVertical:
+        return std::abs(std::abs(target(2, 0)) - 1.0) <= tolerance;
+    case SpecialTarget::XAxisVerticalOrInXzPlane:
+        return std::abs(std::abs(target(2, 0)) - 1.0) <= tolerance || std::abs(target(1, 3)) <= tolerance;
+    }
+    return false;
+}
+
+bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool allowRetry)
+{
+    switch (policy.retry) {
+    case RetryRule::FewerThanEightKept:
+        return kept < 8;
+    case RetryRule::NoneKeptOrSpecial:
+        return kept == 0 || special;
+    case RetryRule::FewerThanEightKeptOrSpecial:
+        return allowRetry && (kept < 8 || special);
+    }
+    return false;
+}
+
+Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special)
+{
+    const bool fixed = policy.perturbation == Perturbation::Fixed ||
+                       (policy.perturbation == Perturbation::FixedIfSpecial && special);
+    if (fixed)
+        return perturbTargetPoseAboutAxis(rawTarget, Eigen::Vector3d::Ones(), kPerturbationAngle,
+                                          Eigen::Vector3d::Constant(kPerturbationOffset));
+    return perturbTargetPose(rawTarget);
+}
+
+void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result)
+{
+    switch (policy.finalStep) {
+    case FinalStep::WrapAndRemoveDuplicates:
+        wrapSolutionAngles(result);
+        removeDuplicateSolutions(result, kRemoveDuplicatesTolerance);
+        return;
+    case FinalStep::SortAndDeduplicate:
+        sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance);
+        return;
+    }
+}
+
+} // namespace verified_ik_detail
+
+} // namespace orvo

@@ -1,0 +1,7 @@
+#include "yaik_base.h"
+
+namespace orvo {
+
+YaikBase::~YaikBase() = default;
+
+} // namespace orvo

@@ -1,0 +1,173 @@
+#include "generated_ik/verified_ik.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "support/random.h"
+#include "support/raw_graph_checks.h"
+#include "support/yaik_samples.h"
+
+namespace orvo {
+namespace {
+
+using test::describeJoints;
+
+template <class Sample>
+class VerifiedIk : public ::testing::Test
+{
+};
+
+// Every generated solver class with a raw graph; the others join as their graphs land.
+using Samples = ::testing::Types<test::DensoPro1300Sample, test::YaskawaHC10Sample>;
+TYPED_TEST_SUITE(VerifiedIk, Samples);
+
+bool isInHalfTurnRange(const Jps& s)
+{
+    for (double v : s)
+        if (!(std::abs(v) <= M_PI))
+            return false;
+    return true;
+}
+
+TYPED_TEST(VerifiedIk, SolutionsReproduceTheTargetAndContainTheJoints)
+{
+    const auto solver = TypeParam::create();
+    test::Random random(81);
+    const int trials = 1500;
+    int exact = 0;
+    for (int i = 0; i < trials; ++i) {
+        const YaikSolution q = test::randomJoints(random);
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        const std::vector<Jps> solutions = solver.solveIk(target);
+        ASSERT_FALSE(solutions.empty());
+        double closest = std::numeric_limits<double>::infinity();
+        for (const Jps& s : solutions) {
+            ASSERT_EQ(s.count(), 6);
+            EXPECT_TRUE(isInHalfTurnRange(s)) << s.toString();
+            YaikSolution joints;
+            std::copy(s.begin(), s.end(), joints.begin());
+            EXPECT_LT(poseError(solver.computeFk(joints), target), 1e-4) << s.toString();
+            closest = std::min(closest, test::wrappedDistance(joints, q));
+        }
+        EXPECT_LT(closest, 1e-3);
+        exact += closest <= 1e-6 ? 1 : 0;
+        if (i % 10 == 0) {
+            EXPECT_EQ(solver.solveIk(target), solutions);
+        }
+    }
+    // Near singular poses the first pass keeps a solution that is verified but a little off.
+    EXPECT_GE(exact, trials * 995 / 1000);
+}
+
+TYPED_TEST(VerifiedIk, UnreachableOrBrokenTargetsGiveNoSolution)
+{
+    const auto solver = TypeParam::create();
+    Eigen::Matrix4d far = Eigen::Matrix4d::Identity();
+    far.topRightCorner<3, 1>() << 3.0, -2.0, 1.5;
+    EXPECT_TRUE(solver.solveIk(far).empty());
+    Eigen::Matrix4d broken = solver.computeFk(YaikSolution{0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
+    broken(0, 3) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(solver.solveIk(broken).empty());
+    broken(0, 3) = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(solver.solveIk(broken).empty());
+}
+
+TYPED_TEST(VerifiedIk, SpecialAndSingularTargetsStillGiveVerifiedSolutions)
+{
+    const auto solver = TypeParam::create();
+    test::Random random(82);
+    for (int i = 0; i < 40; ++i) {
+        YaikSolution q = test::randomJoints(random);
+        // Joint 6's x axis vertical, then the wrist and elbow configurations the graphs branch on.
+        if (i % 4 == 0)
+            q[4] = 0.0;
+        if (i % 4 == 1)
+            q[3] = 0.0;
+        if (i % 4 == 2)
+            q[2] = M_PI / 2;
+        if (i % 4 == 3)
+            q[3] = -M_PI;
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        const std::vector<Jps> solutions = solver.solveIk(target);
+        EXPECT_FALSE(solutions.empty());
+        for (const Jps& s : solutions) {
+            YaikSolution joints;
+            std::copy(s.begin(), s.end(), joints.begin());
+            EXPECT_LT(poseError(solver.computeFk(joints), target), 1e-4) << s.toString();
+        }
+    }
+}
+
+TEST(PerturbationSeed, TruncatesTheScaledSumToItsLow32Bits)
+{
+    Eigen::Matrix4d t = Eigen::Matrix4d::Identity();
+    t.topRightCorner<3, 1>() << 0.5, 0.25, 0.125;
+    EXPECT_EQ(perturbationSeed(t), 1875u);
+    t.topRightCorner<3, 1>() << -0.5, -0.6, -0.6; // sum −0.7
+    EXPECT_EQ(perturbationSeed(t), 4294967296u - 700u);
+    t(0, 3) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(perturbationSeed(t), 0u);
+    t(0, 3) = 1e300;
+    EXPECT_EQ(perturbationSeed(t), 0u);
+}
+
+TEST(PerturbTargetPose, IsASmallRigidMotionFixedByTheTarget)
+{
+    test::Random random(83);
+    for (int i = 0; i < 20; ++i) {
+        const Eigen::Matrix4d t = random.pose(1.0).toAffineEigen().matrix();
+        const Eigen::Matrix4d p = perturbTargetPose(t);
+        EXPECT_EQ(p, perturbTargetPose(t));
+        const Eigen::Matrix4d motion = p * t.inverse();
+        const Eigen::Matrix3d r = motion.topLeftCorner<3, 3>();
+        EXPECT_TRUE((r * r.transpose()).isApprox(Eigen::Matrix3d::Identity(), 1e-14));
+        EXPECT_NEAR(Eigen::AngleAxisd(r).angle(), 0.01, 1e-12);
+        EXPECT_TRUE((motion.topRightCorner<3, 1>().isApprox(Eigen::Vector3d::Constant(-0.01), 1e-12)));
+    }
+}
+
+TEST(PerturbTargetPoseAboutAxis, RotatesAboutTheNormalisedAxisAndIgnoresAZeroOne)
+{
+    const Eigen::Matrix4d t = Eigen::Matrix4d::Identity();
+    const Eigen::Matrix4d p = perturbTargetPoseAboutAxis(t, Eigen::Vector3d(0, 0, 5), 0.5, Eigen::Vector3d(1, 2, 3));
+    EXPECT_TRUE((p.topLeftCorner<3, 3>().isApprox(Eigen::AngleAxisd(0.5, Eigen::Vector3d::UnitZ()).toRotationMatrix(), 1e-15)));
+    EXPECT_EQ((p.topRightCorner<3, 1>()), Eigen::Vector3d(-1, -2, -3));
+    const Eigen::Matrix4d z = perturbTargetPoseAboutAxis(t, Eigen::Vector3d::Zero(), 0.5, Eigen::Vector3d::Zero());
+    EXPECT_EQ(z, Eigen::Matrix4d::Identity());
+}
+
+TEST(RefineSolution, PullsANearbySolutionOntoTheTarget)
+{
+    const auto solver = test::YaskawaHC10Sample::create();
+    test::Random random(84);
+    for (int i = 0; i < 50; ++i) {
+        const YaikSolution q = test::randomJoints(random, 2.5);
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        YaikSolution start = q;
+        for (double& v : start)
+            v += random.uniform(-0.01, 0.01);
+        YaikSolution refined = start;
+        refineSolution(solver, target, refined, kRefinementDamping);
+        EXPECT_LT(poseError(solver.computeFk(refined), target), 1e-9);
+        YaikSolution heavy = start;
+        refineSolution(solver, target, heavy, 0.3);
+        EXPECT_NE(heavy, refined);
+    }
+}
+
+TEST(ToJpsVector, MakesOneSixJointJpsPerSolution)
+{
+    const std::vector<Jps> jps = toJpsVector({{1, 2, 3, 4, 5, 6}, {-1, -2, -3, -4, -5, -6}});
+    ASSERT_EQ(jps.size(), 2u);
+    EXPECT_EQ(jps[0], Jps({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(jps[1], Jps({-1, -2, -3, -4, -5, -6}));
+    EXPECT_TRUE(toJpsVector({}).empty());
+}
+
+} // namespace
+} // namespace orvo
