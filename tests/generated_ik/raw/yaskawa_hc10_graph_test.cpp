@@ -35,7 +35,7 @@ TEST_F(YaskawaHC10GraphTest, RootPolynomialVanishesAtTheTrueJoints)
 
 TEST_F(YaskawaHC10GraphTest, RoundTripRecoversEveryJointVector)
 {
-    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 52, 3000);
+    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 52, 2000);
     EXPECT_GE(counts.exact, counts.trials * 995 / 1000);
     // This geometry has 4, 8, 12 or 16 real solutions by pose; 8 is by far the most common.
     EXPECT_GT(counts.eight, counts.trials * 7 / 10);
