@@ -12,6 +12,7 @@
 
 #include "support/bare_model.h"
 #include "support/random.h"
+#include "support/sample_robots.h"
 #include "support/six_axis_arm.h"
 #include "trajectory/trapezoidal_profile.h"
 
@@ -258,6 +259,29 @@ TEST(CalcTrajLine, RandomShortLinesReproduceEverySample)
             EXPECT_GT(traj.timeStamps()[k], traj.timeStamps()[k - 1]);
     }
     EXPECT_GT(lines, 40);
+}
+
+TEST(CalcTrajLine, SampleRobotsReproduceEverySample)
+{
+    test::Random random(22);
+    for (const std::string& type : test::sampleRobotTypes()) {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<RobotKinematics> robot = test::createRobot(type);
+        int lines = 0;
+        for (int trial = 0; trial < 20; ++trial) {
+            const Jps q = test::drawJpsInLimits(*robot, random);
+            const Pose from = robot->calcFlangeFk(q) * kTcpInFlange;
+            const Pose to(from.position() + OVector3d(random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1)),
+                          from.orientation());
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
+            const Trajectory traj = calcTrajLine(robot.get(), kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, 0.005, false);
+            if (traj.empty())
+                continue; // the line left the workspace or crossed a singularity
+            ++lines;
+            expectSolvedSamplesReproduceTheirPoses(*robot, traj);
+        }
+        EXPECT_GT(lines, 5);
+    }
 }
 
 TEST(CalcTrajLine, ShorterThanAStepIsTheSolvedEnd)
