@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cmath>
+
+namespace orvo::raw_ik {
+
+/// How far from ±1 the arccosine argument of a joint-4 step may lie and still count as ±1.
+///
+/// At θ4 = 0 or π, among them the common pose with the robot's J4 at 0, the argument is exactly ±1,
+/// but it comes out beyond ±1 through rounding in about every third such pose, and the root it is
+/// computed from is accurate to about 1e-12 only. Without a margin such a candidate is dropped and
+/// the pose loses that solution. Candidates are checked by forward kinematics afterwards, so the
+/// margin cannot admit a wrong solution.
+constexpr double kWristCosineRounding = 1e-10;
+
+/// Takes @p v beyond ±1 by at most kWristCosineRounding as ±1; false, leaving @p v, when it lies
+/// farther out or is NaN (the candidate is dropped).
+inline bool clampWristCosine(double& v)
+{
+    if (std::abs(v) <= 1.0)
+        return true;
+    if (!(std::abs(v) <= 1.0 + kWristCosineRounding))
+        return false;
+    v = std::copysign(1.0, v);
+    return true;
+}
+
+/// As clampWristCosine, and takes @p v within kWristCosineRounding inside ±1 as ±1 as well: for a
+/// cosine known only to about 1e-11, the arccosine cannot tell θ4 within about 1e-5 of 0 or π from
+/// exactly 0 or π, and the general branch fails there (it divides by sin θ4), so such a record goes
+/// to the branch of θ4 = 0 or π with the exact value.
+inline bool snapWristCosine(double& v)
+{
+    if (!clampWristCosine(v))
+        return false;
+    if (std::abs(v) >= 1.0 - kWristCosineRounding)
+        v = std::copysign(1.0, v);
+    return true;
+}
+
+} // namespace orvo::raw_ik
