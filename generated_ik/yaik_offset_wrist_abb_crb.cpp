@@ -1,5 +1,7 @@
 #include "yaik_offset_wrist_abb_crb.h"
 
+#include "generated_ik/raw/abb_crb_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristAbbCrb::YaikOffsetWristAbbCrb(double c2, double a2, double zF, double c3, double c4, double c1)
@@ -25,6 +27,11 @@ Eigen::Matrix4d YaikOffsetWristAbbCrb::toRawTarget(const Eigen::Matrix4d& target
 Eigen::Matrix4d YaikOffsetWristAbbCrb::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristAbbCrb::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    raw_ik::computeRawIk(raw_ik::AbbCrbGraph{m_c2, m_a2, m_zF, m_c3, m_c4}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristAbbCrb::links() const

@@ -1,5 +1,7 @@
 #include "yaik_offset_wrist_abb_crb15000_10_1_52.h"
 
+#include "generated_ik/raw/abb_crb15000_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristAbbCrb15000_10_1_52::YaikOffsetWristAbbCrb15000_10_1_52(double a1, double c2, double a2, double zF, double c3, double c4, double c1)
@@ -25,6 +27,11 @@ Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::toRawTarget(const Eigen::Mat
 Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristAbbCrb15000_10_1_52::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    raw_ik::computeRawIk(raw_ik::AbbCrb15000Graph{m_a1, m_c2, m_a2, m_zF, m_c3, m_c4}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristAbbCrb15000_10_1_52::links() const

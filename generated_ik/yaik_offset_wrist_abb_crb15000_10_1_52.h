@@ -30,6 +30,8 @@ public:
     Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
     /// The inverse of toRawTarget.
     Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
+    /// The unverified raw solutions of @p rawTarget (in the solver frame) in @p workspace.output.
+    void computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const;
 
 private:
     OffsetWristLinks links() const;

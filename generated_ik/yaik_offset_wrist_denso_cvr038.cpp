@@ -1,5 +1,7 @@
 #include "yaik_offset_wrist_denso_cvr038.h"
 
+#include "generated_ik/raw/denso_cvr038_graph.h"
+
 namespace orvo {
 
 YaikOffsetWristDensoCVR038::YaikOffsetWristDensoCVR038(double c2, double a2, double b, double c3, double y5, double c4, double c1)
@@ -25,6 +27,11 @@ Eigen::Matrix4d YaikOffsetWristDensoCVR038::toRawTarget(const Eigen::Matrix4d& t
 Eigen::Matrix4d YaikOffsetWristDensoCVR038::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
 {
     return fromOffsetWristRawTarget(rawTarget, m_c1);
+}
+
+void YaikOffsetWristDensoCVR038::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
+{
+    raw_ik::computeRawIk(raw_ik::DensoCVR038Graph{m_c2, m_a2, m_b, m_c3, m_y5, m_c4}, rawTarget, workspace);
 }
 
 OffsetWristLinks YaikOffsetWristDensoCVR038::links() const
