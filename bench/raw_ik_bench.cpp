@@ -72,6 +72,30 @@ void solveTangentRootsHc10(benchmark::State& state)
 }
 BENCHMARK(solveTangentRootsHc10);
 
+// computeRawIk of a sample geometry over 256 reachable targets from a fixed seed.
+template <class Sample>
+void computeRawIkOf(benchmark::State& state)
+{
+    using Solver = typename Sample::Solver;
+    static const Solver solver = Sample::create();
+    static const std::vector<Eigen::Matrix4d> rawTargets = [] {
+        test::Random random(52);
+        std::vector<Eigen::Matrix4d> targets;
+        for (int i = 0; i < 256; ++i)
+            targets.push_back(solver.toRawTarget(solver.computeFk(test::randomJoints(random))));
+        return targets;
+    }();
+    auto workspace = std::make_unique<raw_ik::RawIkWorkspace<Solver::kRawRecordSize>>();
+    size_t i = 0;
+    for (auto _ : state) {
+        solver.computeRawIk(rawTargets[i++ % rawTargets.size()], *workspace);
+        benchmark::DoNotOptimize(workspace->output.data());
+    }
+}
+BENCHMARK_TEMPLATE(computeRawIkOf, test::AbbCrb15000Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::AbbCrbSample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::DensoCVR038Sample);
+
 } // namespace
 } // namespace orvo
 
