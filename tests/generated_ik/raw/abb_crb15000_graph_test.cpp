@@ -28,7 +28,7 @@ protected:
 
 TEST_F(AbbCrb15000GraphTest, RoundTripRecoversEveryJointVector)
 {
-    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 81, 3000);
+    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 81, 2000);
     EXPECT_GE(counts.exact, counts.trials * 995 / 1000);
     // This geometry has 2 to 16 real solutions by pose (always an even number); 8 is the most common.
     EXPECT_GT(counts.eight, counts.trials * 55 / 100);

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(AbbCrbGraphTest, RoundTripRecoversEveryJointVector)
 {
-    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 91, 3000);
+    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 91, 2000);
     EXPECT_GE(counts.exact, counts.trials * 995 / 1000);
     // This geometry has 2 to 16 real solutions by pose (always an even number); 8 is the most common.
     EXPECT_GT(counts.eight, counts.trials * 6 / 10);

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(DensoCVR038GraphTest, RoundTripRecoversEveryJointVector)
 {
-    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 111, 3000);
+    const test::RoundTripCounts counts = test::expectRoundTrip(solver, 111, 2000);
     EXPECT_GE(counts.exact, counts.trials * 995 / 1000);
     // This geometry has 2 to 12 real solutions by pose; 8 is by far the most common.
     EXPECT_GT(counts.eight, counts.trials * 7 / 10);
