@@ -54,11 +54,14 @@ void solveIk(benchmark::State& state)
     }
 }
 
+KDL::Chain kdlChainOf(const OffsetWristLinks& links) { return test::offsetWristKdlChain(links); }
+KDL::Chain kdlChainOf(const PaintingSixAxisLinks& links) { return test::paintingSixAxisKdlChain(links); }
+
 template <class Sample>
 void kdlLma(benchmark::State& state)
 {
     const Targets<Sample>& t = targetsOf<Sample>();
-    const KDL::Chain chain = test::offsetWristKdlChain(Sample::links());
+    const KDL::Chain chain = kdlChainOf(Sample::links());
     KDL::ChainIkSolverPos_LMA numerical(chain);
     KDL::JntArray result(6);
     size_t i = 0;
@@ -73,6 +76,12 @@ BENCHMARK_TEMPLATE(solveIk, test::YaskawaHC10Sample)->Name("solveIk/YaskawaHC10"
 BENCHMARK_TEMPLATE(kdlLma, test::YaskawaHC10Sample)->Name("kdlLma/YaskawaHC10");
 BENCHMARK_TEMPLATE(solveIk, test::DensoPro1300Sample)->Name("solveIk/DensoPro1300");
 BENCHMARK_TEMPLATE(kdlLma, test::DensoPro1300Sample)->Name("kdlLma/DensoPro1300");
+BENCHMARK_TEMPLATE(solveIk, test::RokaeSR3Sample)->Name("solveIk/RokaeSR3");
+BENCHMARK_TEMPLATE(kdlLma, test::RokaeSR3Sample)->Name("kdlLma/RokaeSR3");
+BENCHMARK_TEMPLATE(solveIk, test::RokaeSR4Sample)->Name("solveIk/RokaeSR4");
+BENCHMARK_TEMPLATE(kdlLma, test::RokaeSR4Sample)->Name("kdlLma/RokaeSR4");
+BENCHMARK_TEMPLATE(solveIk, test::PaintingSixAxisSample)->Name("solveIk/PaintingSixAxis");
+BENCHMARK_TEMPLATE(kdlLma, test::PaintingSixAxisSample)->Name("kdlLma/PaintingSixAxis");
 
 // Prints, after the usual table, how many times faster the whole verified IK of a class is than
 // one numerical solution from a nearby seed.

@@ -11,6 +11,16 @@ YaikOffsetWristRokaeSR3::YaikOffsetWristRokaeSR3(double l2, double a2, double c3
 {
 }
 
+std::vector<Jps> YaikOffsetWristRokaeSR3::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristRokaeSR3::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristRokaeSR3::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

@@ -11,6 +11,16 @@ YaikOffsetWristRokaeSR4::YaikOffsetWristRokaeSR4(double l2, double a2, double c3
 {
 }
 
+std::vector<Jps> YaikOffsetWristRokaeSR4::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristRokaeSR4::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristRokaeSR4::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

@@ -5,23 +5,41 @@
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
 #include "offset_wrist_chain.h"
+#include "verified_ik.h"
+#include "yaik_base.h"
 
 namespace orvo {
 
 /// Generated closed-form solver of Rokae SR4 arms: upper arm l2 tilted by kPhi2 towards +x. Holds
 /// its link constants only (metres, meanings as in OffsetWristLinks); read-only after construction.
-class YaikOffsetWristRokaeSR4
+class YaikOffsetWristRokaeSR4 : public YaikBase
 {
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 8;
     /// Tilt of the upper arm (joint 2 to joint 3) from joint 2's z axis towards +x, radians.
     static constexpr double kPhi2 = 0.1243549945467616;
+    /// How its verified IK retries, gates and orders.
+    static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
+        true,                          // sort and de-duplicate after the first pass
+        RetryRule::FewerThanEightKept,
+        SpecialTarget::None, 0.0,
+        Perturbation::Random,
+        false,                         // raw candidates of the perturbed target
+        true,                          // sorted and de-duplicated first
+        1e-4,                          // gate
+        1e-4,                          // keep
+        FinalStep::SortAndDeduplicate};
     /// Robot joint value = raw solver value + offset, joints 1 to 6.
     static constexpr YaikSolution kJointZeroOffsets = {0.0, 1.4464413322481353, kPhi2, -raw_ik::kPi, -raw_ik::kPi, 0.0};
 
     /// Stores the constants in this order: upper arm l2, then a2, c3, y5, c4, c1.
     YaikOffsetWristRokaeSR4(double l2, double a2, double c3, double y5, double c4, double c1);
+
+    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
+    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
+    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
+    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
     Eigen::Matrix4d computeFk(const YaikSolution& q) const;

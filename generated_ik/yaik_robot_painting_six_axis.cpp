@@ -10,6 +10,16 @@ YaikRobotPaintingSixAxis::YaikRobotPaintingSixAxis(double k1, double k2, double 
 {
 }
 
+std::vector<Jps> YaikRobotPaintingSixAxis::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikRobotPaintingSixAxis::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikRobotPaintingSixAxis::computeFk(const YaikSolution& q) const
 {
     return calcPaintingSixAxisFk(links(), q);

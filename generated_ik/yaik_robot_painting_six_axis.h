@@ -5,22 +5,40 @@
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
 #include "painting_six_axis_chain.h"
+#include "verified_ik.h"
+#include "yaik_base.h"
 
 namespace orvo {
 
 /// Generated closed-form solver of the six-axis painting arm with its two fixed wrist tilts. Holds
 /// its constants only (meanings as in PaintingSixAxisLinks); read-only after construction.
-class YaikRobotPaintingSixAxis
+class YaikRobotPaintingSixAxis : public YaikBase
 {
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 7;
+    /// How its verified IK retries, gates and orders.
+    static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
+        false,                         // the first pass is not sorted before the retry test
+        RetryRule::FewerThanEightKept,
+        SpecialTarget::None, 0.0,
+        Perturbation::Random,
+        false,                         // raw candidates of the perturbed target
+        true,                          // sorted and de-duplicated first
+        1e-4,                          // gate
+        1e-4,                          // keep
+        FinalStep::SortAndDeduplicate};
     /// Robot joint value = raw solver value + offset, joints 1 to 6.
     static constexpr YaikSolution kJointZeroOffsets = {0.0, raw_ik::kHalfPi, 0.0, raw_ik::kHalfPi, -raw_ik::kPi,
                                                        raw_ik::kHalfPi};
 
     /// Stores the constants in this order: k1, k2, k3, k4 (metres), k5, k6 (radians), k7 (metres).
     YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6, double k7);
+
+    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
+    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
+    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
+    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
     Eigen::Matrix4d computeFk(const YaikSolution& q) const;
