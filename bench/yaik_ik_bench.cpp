@@ -72,6 +72,12 @@ void kdlLma(benchmark::State& state)
     }
 }
 
+BENCHMARK_TEMPLATE(solveIk, test::AbbCrb15000Sample)->Name("solveIk/AbbCrb15000");
+BENCHMARK_TEMPLATE(kdlLma, test::AbbCrb15000Sample)->Name("kdlLma/AbbCrb15000");
+BENCHMARK_TEMPLATE(solveIk, test::AbbCrbSample)->Name("solveIk/AbbCrb");
+BENCHMARK_TEMPLATE(kdlLma, test::AbbCrbSample)->Name("kdlLma/AbbCrb");
+BENCHMARK_TEMPLATE(solveIk, test::DensoCVR038Sample)->Name("solveIk/DensoCVR038");
+BENCHMARK_TEMPLATE(kdlLma, test::DensoCVR038Sample)->Name("kdlLma/DensoCVR038");
 BENCHMARK_TEMPLATE(solveIk, test::YaskawaHC10Sample)->Name("solveIk/YaskawaHC10");
 BENCHMARK_TEMPLATE(kdlLma, test::YaskawaHC10Sample)->Name("kdlLma/YaskawaHC10");
 BENCHMARK_TEMPLATE(solveIk, test::DensoPro1300Sample)->Name("solveIk/DensoPro1300");

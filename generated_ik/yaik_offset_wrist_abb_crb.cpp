@@ -9,6 +9,16 @@ YaikOffsetWristAbbCrb::YaikOffsetWristAbbCrb(double c2, double a2, double zF, do
 {
 }
 
+std::vector<Jps> YaikOffsetWristAbbCrb::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristAbbCrb::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristAbbCrb::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

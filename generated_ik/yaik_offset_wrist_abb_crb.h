@@ -5,22 +5,40 @@
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
 #include "offset_wrist_chain.h"
+#include "verified_ik.h"
+#include "yaik_base.h"
 
 namespace orvo {
 
 /// Generated closed-form solver of the other ABB CRB arms: joint 2 on joint 1's axis, wrist offset
 /// zF. Holds its link constants only (metres, meanings as in OffsetWristLinks); read-only after
 /// construction.
-class YaikOffsetWristAbbCrb
+class YaikOffsetWristAbbCrb : public YaikBase
 {
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 8;
+    /// How its verified IK retries, gates and orders.
+    static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
+        true,                          // sort and de-duplicate after the first pass
+        RetryRule::NoneKeptOrSpecial,
+        SpecialTarget::XAxisVerticalOrInXzPlane, 1e-6,
+        Perturbation::FixedIfSpecial,
+        false,                         // raw candidates of the perturbed target
+        true,                          // sorted and de-duplicated first
+        1e-5,                          // gate
+        1e-5,                          // keep
+        FinalStep::SortAndDeduplicate};
     /// Robot joint value = raw solver value + offset, joints 1 to 6.
     static constexpr YaikSolution kJointZeroOffsets = {0.0, raw_ik::kHalfPi, 0.0, -raw_ik::kPi, -raw_ik::kPi, 0.0};
 
     /// Stores the constants in this order: c2, a2, zF, c3, c4, c1.
     YaikOffsetWristAbbCrb(double c2, double a2, double zF, double c3, double c4, double c1);
+
+    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
+    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
+    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
+    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
     Eigen::Matrix4d computeFk(const YaikSolution& q) const;

@@ -9,6 +9,16 @@ YaikOffsetWristAbbCrb15000_10_1_52::YaikOffsetWristAbbCrb15000_10_1_52(double a1
 {
 }
 
+std::vector<Jps> YaikOffsetWristAbbCrb15000_10_1_52::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristAbbCrb15000_10_1_52::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);

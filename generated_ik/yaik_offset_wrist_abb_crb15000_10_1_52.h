@@ -5,22 +5,40 @@
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
 #include "offset_wrist_chain.h"
+#include "verified_ik.h"
+#include "yaik_base.h"
 
 namespace orvo {
 
 /// Generated closed-form solver of ABB CRB 15000 arms (10 kg, 1.52 m): forward offset a1 of joint
 /// 2, wrist offset zF. Holds its link constants only (metres, meanings as in OffsetWristLinks);
 /// read-only after construction.
-class YaikOffsetWristAbbCrb15000_10_1_52
+class YaikOffsetWristAbbCrb15000_10_1_52 : public YaikBase
 {
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 8;
+    /// How its verified IK retries, gates and orders.
+    static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
+        false,                         // the first pass keeps the raw order
+        RetryRule::FewerThanEightKept,
+        SpecialTarget::None, 0.0,
+        Perturbation::Fixed,
+        false,                         // raw candidates of the perturbed target
+        false,                         // in raw order
+        1e-4,                          // gate
+        1e-4,                          // keep
+        FinalStep::WrapAndRemoveDuplicates};
     /// Robot joint value = raw solver value + offset, joints 1 to 6.
     static constexpr YaikSolution kJointZeroOffsets = {0.0, raw_ik::kHalfPi, 0.0, -raw_ik::kPi, -raw_ik::kPi, 0.0};
 
     /// Stores the constants in this order: a1, c2, a2, zF, c3, c4, c1.
     YaikOffsetWristAbbCrb15000_10_1_52(double a1, double c2, double a2, double zF, double c3, double c4, double c1);
+
+    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
+    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
+    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
+    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
     Eigen::Matrix4d computeFk(const YaikSolution& q) const;

@@ -9,6 +9,16 @@ YaikOffsetWristDensoCVR038::YaikOffsetWristDensoCVR038(double c2, double a2, dou
 {
 }
 
+std::vector<Jps> YaikOffsetWristDensoCVR038::solveIk(const Eigen::Matrix4d& target) const
+{
+    return toJpsVector(computeIk(target));
+}
+
+std::vector<YaikSolution> YaikOffsetWristDensoCVR038::computeIk(const Eigen::Matrix4d& target) const
+{
+    return computeVerifiedIk(*this, target);
+}
+
 Eigen::Matrix4d YaikOffsetWristDensoCVR038::computeFk(const YaikSolution& q) const
 {
     return calcOffsetWristFk(links(), q);
