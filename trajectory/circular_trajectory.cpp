@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 
+#include <orvo/robot_object.h>
 #include <orvo/tolerances.h>
 #include <orvo/value_operators.h>
 
@@ -81,6 +82,16 @@ Trajectory interpolateArc(const Pose& from, const OVector3d& via, const Pose& to
     }
     times.back() = profile.totalTime;
     poses.back() = to;
+    return traj;
+}
+
+Trajectory calcTrajCircular(const RobotObject& robot, const Pose& from, const OVector3d& via, const Pose& to,
+                            const Jps& seed, double velMax, double accMax, double step)
+{
+    checkVelAcc(velMax, accMax, step);
+    Trajectory traj = interpolateArc(from, via, to, velMax, accMax, step);
+    if (!traj.tcpPoses().empty())
+        traj.calcJpsSequence(robot, seed, false);
     return traj;
 }
 

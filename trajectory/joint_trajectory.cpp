@@ -1,6 +1,7 @@
 #include "joint_trajectory.h"
 
 #include <orvo/robot_kinematics.h>
+#include <orvo/robot_object.h>
 
 namespace orvo {
 
@@ -22,6 +23,15 @@ Trajectory calcTrajJoint(const RobotKinematics* model, const Pose& tcpInFlange, 
                                         });
     traj.calcTcpPoses(model, tcpInFlange);
     return traj;
+}
+
+Trajectory calcTrajJoint(const RobotObject& robot, const Jps& from, const Jps& to, double velMax, double accMax,
+                         double step)
+{
+    checkVelAcc(velMax, accMax, step);
+    if (!robot.kinematics())
+        return {};
+    return calcTrajJoint(robot.kinematics(), robot.tcpInFlange(), from, to, velMax, accMax, step);
 }
 
 } // namespace orvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <orvo/robot_object.h>
 #include <orvo/tolerances.h>
 #include <orvo/value_operators.h>
 
@@ -231,6 +232,36 @@ Trajectory cartesianBlendSegment(const Trajectory& t1, const Trajectory& t2, siz
         segment.timeStamps().push_back(double(k) * h);
     }
     return segment;
+}
+
+bool jointBlend(const RobotObject& robot, Trajectory& t1, Trajectory& t2, double radius)
+{
+    return blendCorner(t1, t2, radius, [&robot](const Trajectory& a, const Trajectory& b, size_t i1, size_t i2, double c, size_t f) {
+        Trajectory segment = jointBlendSegment(a, b, i1, i2, c, f);
+        segment.calcTcpPoses(robot);
+        return segment;
+    });
+}
+
+bool cartesianBlend(const RobotObject& robot, Trajectory& t1, Trajectory& t2, double radius)
+{
+    return blendCorner(t1, t2, radius, [&robot](const Trajectory& a, const Trajectory& b, size_t i1, size_t i2, double c, size_t f) {
+        Trajectory segment = cartesianBlendSegment(a, b, i1, i2, c, f);
+        if (!segment.calcJpsSequence(robot, a.jpsSequence()[i1], false) || segment.hasSingularity())
+            segment.clear();
+        return segment;
+    });
+}
+
+void trajBlend(const RobotObject& robot, Trajectory& first, Trajectory& second, MotionType firstType, MotionType secondType,
+               double radius)
+{
+    if (firstType == MotionType::Joint && secondType == MotionType::Joint) {
+        jointBlend(robot, first, second, radius);
+        return;
+    }
+    if (!cartesianBlend(robot, first, second, radius))
+        jointBlend(robot, first, second, radius);
 }
 
 } // namespace orvo

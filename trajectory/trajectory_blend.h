@@ -11,6 +11,8 @@
 
 namespace orvo {
 
+class RobotObject;
+
 /// Builds the blend segment of a corner from sample @p i1 of @p t1 to sample @p i2 of @p t2 over the
 /// duration @p c in @p f intervals: f + 1 joint vectors and poses, or an empty trajectory on failure.
 using BlendSegmentBuilder = std::function<Trajectory(const Trajectory& t1, const Trajectory& t2, size_t i1, size_t i2,
@@ -53,5 +55,12 @@ Trajectory jointBlendSegment(const Trajectory& t1, const Trajectory& t2, size_t 
 /// i2 with the translational velocities there as tangents, and eased orientations; the samples are
 /// stamped c / f apart from 0. No joint vectors.
 Trajectory cartesianBlendSegment(const Trajectory& t1, const Trajectory& t2, size_t i1, size_t i2, double c, size_t f);
+
+/// blendCorner() with the joint-space segment, its poses by the robot's FK.
+bool jointBlend(const RobotObject& robot, Trajectory& t1, Trajectory& t2, double radius);
+/// blendCorner() with the Cartesian segment solved by the robot's IK from t1's joint vector at the window
+/// start; false (both unchanged) when a segment sample has no solution or its joints jump
+/// (Trajectory::hasSingularity()).
+bool cartesianBlend(const RobotObject& robot, Trajectory& t1, Trajectory& t2, double radius);
 
 } // namespace orvo

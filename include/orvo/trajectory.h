@@ -14,6 +14,7 @@
 namespace orvo {
 
 class RobotKinematics;
+class RobotObject;
 
 /// The kind of motion a trajectory was generated with. trajBlend blends two joint motions in joint
 /// space and any pair with a Cartesian motion in Cartesian space; every value other than Joint
@@ -71,8 +72,13 @@ public:
     /// without @p keepGoing or when no sample was solved (the trajectory is then empty); true with
     /// no poses. @p model is borrowed for the call and must not be null.
     bool calcJpsSequence(const RobotKinematics* model, const Jps& seed, const Pose& flangeInTcp, bool keepGoing);
+    /// The same with the robot's model and its flangeInTcp. A robot without a model solves nothing
+    /// (false and empty unless there are no poses).
+    bool calcJpsSequence(const RobotObject& robot, const Jps& seed, bool keepGoing);
     /// Replaces the TCP poses by one pose per joint vector: flange FK · @p tcpInFlange.
     void calcTcpPoses(const RobotKinematics* model, const Pose& tcpInFlange);
+    /// The same with the robot's model and its tcpInFlange; a robot without a model leaves no poses.
+    void calcTcpPoses(const RobotObject& robot);
 
     /// Joint velocity at sample @p index by central difference. Zero values (with the count of that
     /// joint vector) at the first and the last sample and across a zero time interval; the empty Jps
@@ -137,5 +143,31 @@ ORVO_EXPORT Trajectory calcTrajLine(const RobotKinematics* model, const Pose& fl
 /// frames jump however finely the motion is divided.
 ORVO_EXPORT Trajectory calcTrajJoint(const RobotKinematics* model, const Pose& tcpInFlange, const Jps& from, const Jps& to,
                                      double velMax, double accMax, double step);
+/// The same with the robot's model and its tcpInFlange; the empty trajectory for a robot without a
+/// model (after the parameter check).
+ORVO_EXPORT Trajectory calcTrajJoint(const RobotObject& robot, const Jps& from, const Jps& to, double velMax, double accMax,
+                                     double step);
+
+/// The TCP moving on the circular arc from @p from through the position @p via to @p to (robot base
+/// frame), sampled every @p step of arc length, timed with a trapezoidal profile of @p velMax and
+/// @p accMax over the arc length (metres), the orientation turning the shorter way from the start to
+/// the end orientation at the fraction of the arc, and solved by IK through the robot's model and
+/// tool from @p seed. The last sample is @p to at the profile's total time. The empty trajectory when
+/// the three points determine no circle (collinear or coincident) or any sample has no IK solution.
+/// Throws std::invalid_argument (the checkVelAcc() text) for invalid parameters and for an arc that
+/// would need more than a million samples.
+ORVO_EXPORT Trajectory calcTrajCircular(const RobotObject& robot, const Pose& from, const OVector3d& via, const Pose& to,
+                                        const Jps& seed, double velMax, double accMax, double step);
+
+/// Smooths the corner where @p first ends and @p second begins: the samples within @p radius (metres,
+/// TCP distance) of the corner are replaced in both by one blend segment, so that @p first ends and
+/// @p second begins with the segment's sample nearest the corner; @p first keeps its time stamps,
+/// @p second is re-timed from 0. Two joint motions blend in joint space (cubic Hermite of the joint
+/// vectors, poses by FK); otherwise in Cartesian space (cubic Hermite of the TCP position, eased
+/// orientation, IK), falling back to the joint blend when a segment sample has no IK solution or the
+/// segment's joints jump. Both stay unchanged when either has no poses, the radius is 0, the window
+/// holds too few samples, or neither blend succeeds.
+ORVO_EXPORT void trajBlend(const RobotObject& robot, Trajectory& first, Trajectory& second, MotionType firstType,
+                           MotionType secondType, double radius);
 
 } // namespace orvo

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <orvo/robot_object.h>
 #include <orvo/value_operators.h>
 
 #include "support/random.h"
@@ -111,6 +112,44 @@ TEST(InterpolateArc, PointsThatDetermineNoCircleGiveAnEmptyTrajectory)
     EXPECT_TRUE(interpolateArc(from, OVector3d(0, 0, 0), to, 1.0, 1.0, 0.01).tcpPoses().empty());
     EXPECT_TRUE(interpolateArc(from, OVector3d(1, 1, 1), from, 1.0, 1.0, 0.01).tcpPoses().empty());
     EXPECT_TRUE(interpolateArc(from, OVector3d(NAN, 0, 0), to, 1.0, 1.0, 0.01).tcpPoses().empty());
+}
+
+TEST(CalcTrajCircular, ArcOnASampleRobotReproducesEverySample)
+{
+    RobotObject robot(QStringLiteral("abb_irb6660"), QStringLiteral("R1"));
+    ASSERT_TRUE(robot.isValid());
+    robot.setTcpInFlange(Pose(OVector3d(0.0, 0.0, 0.15)));
+    const Jps seed{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+    const Pose start = robot.calcTcpFk(seed);
+    // A vertical half circle of radius 0.3 m in front of the robot, through a via point below; the tool
+    // turns by 0.5 rad.
+    const OVector3d centre = start.position() + OVector3d(0.0, 0.3, 0.0);
+    const Pose to(centre + OVector3d(0.0, 0.3, 0.0), OQuaternion::fromRpy(0.0, 0.0, 0.5) * start.orientation());
+    const OVector3d via = centre + OVector3d(0.0, 0.0, -0.3);
+    const Trajectory traj = calcTrajCircular(robot, start, via, to, seed, 0.5, 1.0, 0.01);
+    ASSERT_EQ(traj.size(), size_t(std::ceil(0.3 * M_PI / 0.01)));
+    ASSERT_EQ(traj.timeStamps().size(), traj.size());
+    // The half angle of a diametral chord comes from asin near 1, good to about 1e-8.
+    EXPECT_NEAR(traj.timeStamps().back(), TrapezoidalProfile(0.3 * M_PI, 0.5, 1.0).totalTime, 1e-7);
+    for (size_t k = 0; k < traj.size(); ++k) {
+        EXPECT_NEAR((traj.tcpPoses()[k].position() - centre).norm(), 0.3, 1e-9) << k;
+        EXPECT_TRUE(robot.calcTcpFk(traj.jpsSequence()[k]).isApprox(traj.tcpPoses()[k], 1e-9)) << k;
+    }
+    EXPECT_EQ(traj.tcpPoses().back(), to);
+}
+
+TEST(CalcTrajCircular, AnUnreachableSampleOrNoCircleGivesAnEmptyTrajectory)
+{
+    RobotObject robot(QStringLiteral("abb_irb6660"), QStringLiteral("R1"));
+    const Jps seed{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+    const Pose start = robot.calcTcpFk(seed);
+    // An arc of radius 2 m leaves the robot's reach of about 1.9 m.
+    const OVector3d centre = start.position() + OVector3d(0.0, 2.0, 0.0);
+    const Pose to(centre + OVector3d(0.0, 2.0, 0.0), start.orientation());
+    EXPECT_TRUE(calcTrajCircular(robot, start, centre + OVector3d(2.0, 0.0, 0.0), to, seed, 0.5, 1.0, 0.05).empty());
+    const Pose ahead(start.position() + OVector3d(0.0, 0.2, 0.0), start.orientation());
+    EXPECT_TRUE(calcTrajCircular(robot, start, start.position() + OVector3d(0.0, 0.1, 0.0), ahead, seed, 0.5, 1.0, 0.01).empty());
+    EXPECT_THROW(calcTrajCircular(robot, start, start.position() + OVector3d(0.0, 0.1, 0.1), ahead, seed, 0.5, -1.0, 0.01), std::invalid_argument);
 }
 
 } // namespace

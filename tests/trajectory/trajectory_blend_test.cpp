@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <orvo/robot_kinematics.h>
+#include <orvo/robot_object.h>
 #include <orvo/value_operators.h>
 
 #include "support/random.h"
@@ -308,6 +310,163 @@ TEST(CartesianBlendSegment, IsStampedAtTheSpliceSpacing)
     EXPECT_TRUE(segment.jpsSequence().empty());
     EXPECT_EQ(segment.tcpPoses().front().position(), corner.t1.tcpPoses()[7].position());
     EXPECT_TRUE(segment.tcpPoses().back().isApprox(corner.t2.tcpPoses()[5], 1e-12));
+
+    // Stamped, the segment's joints can be tested: a jump of 3 rad between two samples 5 ms apart.
+    Trajectory fast = cartesianBlendSegment(corner.t1, corner.t2, 7, 5, 0.03, 6);
+    for (size_t k = 0; k < 7; ++k)
+        fast.jpsSequence().push_back(Jps{k < 3 ? 0.0 : 3.0, 0.0});
+    EXPECT_TRUE(fast.hasSingularity());
+}
+
+double turning(const Trajectory& traj)
+{
+    double sum = 0.0;
+    for (size_t k = 1; k < traj.tcpPoses().size(); ++k)
+        sum += traj.tcpPoses()[k - 1].orientation().toEigen().angularDistance(traj.tcpPoses()[k].orientation().toEigen());
+    return sum;
+}
+
+// Two robot motions meeting at a corner in front of the sample robot.
+class TrajBlendOnARobot : public testing::Test
+{
+protected:
+    TrajBlendOnARobot() : robot(QStringLiteral("abb_irb6660"), QStringLiteral("R1"))
+    {
+        robot.setTcpInFlange(Pose(OVector3d(0.0, 0.0, 0.15)));
+        corner = robot.calcTcpFk(seed);
+    }
+
+    // Line from 0.3 m behind the corner along -y, then 0.3 m along -z; the tool turns 0.3 rad on each,
+    // and the second line's quaternions carry the opposite sign of the first's.
+    void makeLines(Trajectory& t1, Trajectory& t2) const
+    {
+        const OQuaternion turn = OQuaternion::fromRpy(0.0, 0.0, 0.3);
+        const Pose start(corner.position() + OVector3d(0.0, 0.3, 0.0), turn.inverse() * corner.orientation());
+        const OQuaternion q = corner.orientation();
+        const Pose flippedCorner(corner.position(), OQuaternion(-q.w(), -q.x(), -q.y(), -q.z()));
+        const Pose end(corner.position() + OVector3d(0.0, 0.0, -0.3), turn * flippedCorner.orientation());
+        const Jps startJps = robot.calcJps(start, seed, 0);
+        t1 = calcTrajLine(robot.kinematics(), robot.flangeInTcp(), start, corner, startJps, 0.5, 2.0, 0.005, false);
+        t2 = calcTrajLine(robot.kinematics(), robot.flangeInTcp(), flippedCorner, end, t1.jpsSequence().back(), 0.5, 2.0, 0.005, false);
+    }
+
+    void expectBlended(const Trajectory& original1, const Trajectory& t1, const Trajectory& t2, double radius) const
+    {
+        ASSERT_EQ(t1.timeStamps().size(), t1.size());
+        ASSERT_EQ(t1.tcpPoses().size(), t1.size());
+        ASSERT_EQ(t2.timeStamps().size(), t2.size());
+        ASSERT_EQ(t2.tcpPoses().size(), t2.size());
+        expectStrictlyIncreasing(t1.timeStamps());
+        expectStrictlyIncreasing(t2.timeStamps());
+        const size_t i1 = blendStartIndex(original1, radius);
+        for (size_t k = 0; k < i1; ++k) {
+            ASSERT_EQ(t1.jpsSequence()[k], original1.jpsSequence()[k]) << k;
+            ASSERT_EQ(t1.tcpPoses()[k], original1.tcpPoses()[k]) << k;
+        }
+        EXPECT_EQ(t1.jpsSequence().back(), t2.jpsSequence().front());
+        EXPECT_EQ(t1.tcpPoses().back(), t2.tcpPoses().front());
+        // The corner is cut: the junction lies inside the radius, off the corner.
+        const double cut = (t2.tcpPoses().front().position() - corner.position()).norm();
+        EXPECT_GT(cut, 1e-3);
+        EXPECT_LT(cut, radius);
+        for (const Trajectory* traj : {&t1, &t2}) {
+            for (size_t k = 0; k < traj->size(); ++k)
+                ASSERT_TRUE(robot.calcTcpFk(traj->jpsSequence()[k]).isApprox(traj->tcpPoses()[k], 1e-9)) << k;
+            for (size_t k = 1; k < traj->size(); ++k)
+                ASSERT_LT((traj->tcpPoses()[k].position() - traj->tcpPoses()[k - 1].position()).norm(), 0.02) << k;
+        }
+    }
+
+    const Jps seed{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+    RobotObject robot;
+    Pose corner;
+};
+
+TEST_F(TrajBlendOnARobot, CartesianMotionsBlendInCartesianSpaceWithoutToolSpin)
+{
+    Trajectory t1;
+    Trajectory t2;
+    makeLines(t1, t2);
+    ASSERT_GE(t1.size(), 60u); // every sample of 0.3 m at 5 mm solved
+    ASSERT_GE(t2.size(), 60u);
+    const Trajectory original1 = t1;
+    const double originalTurning = turning(t1) + turning(t2);
+    Trajectory cartesian1 = t1;
+    Trajectory cartesian2 = t2;
+    ASSERT_TRUE(cartesianBlend(robot, cartesian1, cartesian2, 0.1));
+
+    trajBlend(robot, t1, t2, MotionType::Line, MotionType::Line, 0.1);
+    expectBlended(original1, t1, t2, 0.1);
+    EXPECT_EQ(t1.jpsSequence(), cartesian1.jpsSequence());
+    EXPECT_EQ(t2.jpsSequence(), cartesian2.jpsSequence());
+    // The tool turns no more than along the sharp corner, not a whole turn.
+    EXPECT_LT(turning(t1) + turning(t2), originalTurning + 1e-6);
+}
+
+TEST_F(TrajBlendOnARobot, JointMotionsBlendInJointSpace)
+{
+    const Jps a{-0.3, 0.1, 0.1, 0.0, 1.0, 0.0};
+    const Jps b{0.3, 0.1, 0.1, 0.0, 1.0, 0.0};
+    const Jps c{0.3, 0.4, -0.1, 0.2, 1.0, 0.0};
+    Trajectory t1 = calcTrajJoint(robot, a, b, 1.0, 2.0, 0.01);
+    Trajectory t2 = calcTrajJoint(robot, b, c, 1.0, 2.0, 0.01);
+    corner = t1.tcpPoses().back();
+    const Trajectory original1 = t1;
+    Trajectory joint1 = t1;
+    Trajectory joint2 = t2;
+    ASSERT_TRUE(jointBlend(robot, joint1, joint2, 0.1));
+
+    trajBlend(robot, t1, t2, MotionType::Joint, MotionType::Joint, 0.1);
+    expectBlended(original1, t1, t2, 0.1);
+    EXPECT_EQ(t1.jpsSequence(), joint1.jpsSequence());
+    EXPECT_EQ(t2.jpsSequence(), joint2.jpsSequence());
+    for (const Trajectory* traj : {&t1, &t2}) {
+        for (size_t k = 0; k < traj->size(); ++k)
+            EXPECT_EQ(traj->tcpPoses()[k], robot.calcTcpFk(traj->jpsSequence()[k])) << k;
+    }
+}
+
+TEST_F(TrajBlendOnARobot, CartesianIkFailureFallsBackToTheJointBlend)
+{
+    // J2 stays at 0.1 on both joint motions and its user limit allows nothing else: the joint blend
+    // keeps it, the Cartesian segment would need other values.
+    const Jps a{-0.3, 0.1, 0.1, 0.0, 1.0, 0.0};
+    const Jps b{0.3, 0.1, 0.1, 0.0, 1.0, 0.0};
+    const Jps c{0.3, 0.1, -0.2, 0.2, 1.0, 0.0};
+    robot.kinematics()->rJoints()[1].setSoftLimit(RangeF(0.1 - 1e-6, 0.1 + 1e-6));
+    Trajectory t1 = calcTrajJoint(robot, a, b, 1.0, 2.0, 0.01);
+    Trajectory t2 = calcTrajJoint(robot, b, c, 1.0, 2.0, 0.01);
+    corner = t1.tcpPoses().back();
+    const Trajectory original1 = t1;
+    const Trajectory original2 = t2;
+
+    Trajectory cartesian1 = t1;
+    Trajectory cartesian2 = t2;
+    EXPECT_FALSE(cartesianBlend(robot, cartesian1, cartesian2, 0.1));
+    expectSameTrajectory(cartesian1, original1);
+    expectSameTrajectory(cartesian2, original2);
+    Trajectory joint1 = t1;
+    Trajectory joint2 = t2;
+    ASSERT_TRUE(jointBlend(robot, joint1, joint2, 0.1));
+
+    trajBlend(robot, t1, t2, MotionType::Joint, MotionType::Line, 0.1);
+    expectBlended(original1, t1, t2, 0.1);
+    expectSameTrajectory(t1, joint1);
+    expectSameTrajectory(t2, joint2);
+}
+
+TEST_F(TrajBlendOnARobot, ZeroRadiusLeavesBothUnchanged)
+{
+    Trajectory t1;
+    Trajectory t2;
+    makeLines(t1, t2);
+    const Trajectory original1 = t1;
+    const Trajectory original2 = t2;
+    for (MotionType type : {MotionType::Joint, MotionType::Line}) {
+        trajBlend(robot, t1, t2, type, type, 0.0);
+        expectSameTrajectory(t1, original1);
+        expectSameTrajectory(t2, original2);
+    }
 }
 
 } // namespace
