@@ -49,6 +49,20 @@ void narrowRangeByRows(double x, const RobotDynamicLimit::Coefficients& coeffici
     }
 }
 
+// The row values at @p jps. Joints outside a row (coefficient 0) do not enter it, whatever their
+// value: an infinite or NaN joint elsewhere must not turn the row value into NaN.
+RobotDynamicLimit::Bounds rowValues(const RobotDynamicLimit::Coefficients& coefficients, const Jps& jps)
+{
+    RobotDynamicLimit::Bounds v = RobotDynamicLimit::Bounds::Zero(coefficients.rows());
+    for (Eigen::Index k = 0; k < coefficients.rows(); ++k) {
+        for (Eigen::Index j = 0; j < coefficients.cols(); ++j) {
+            if (coefficients(k, j) != 0.0)
+                v[k] += coefficients(k, j) * jps[size_t(j)];
+        }
+    }
+    return v;
+}
+
 } // namespace
 
 RobotDynamicLimit::RobotDynamicLimit(CoupledType coupledType, const RangeF& link3DynamicLimit, const RangeF& link4DynamicLimit,
@@ -119,16 +133,10 @@ RobotDynamicLimit::RobotDynamicLimit(CoupledType coupledType, const RangeF& link
 
 bool RobotDynamicLimit::isJpsInDynamicLimits(const Jps& jps) const
 {
-    const Eigen::Index columns = m_coefficients.cols();
+    const Bounds v = rowValues(m_coefficients, jps);
     for (Eigen::Index k = 0; k < m_coefficients.rows(); ++k) {
-        double v = 0.0;
-        for (Eigen::Index j = 0; j < columns; ++j) {
-            // Joints outside the row do not enter it, whatever their value.
-            if (m_coefficients(k, j) != 0.0)
-                v += m_coefficients(k, j) * jps[size_t(j)];
-        }
         // Written as the passing condition, so that a NaN row value fails.
-        if (!(v >= m_lowerBounds[k] - kLimitTolerance && v <= m_upperBounds[k] + kLimitTolerance))
+        if (!(v[k] >= m_lowerBounds[k] - kLimitTolerance && v[k] <= m_upperBounds[k] + kLimitTolerance))
             return false;
     }
     return true;
@@ -139,8 +147,7 @@ RangeF RobotDynamicLimit::getSingleDynamicRange(const Jps& jps, unsigned int joi
     RangeF range = RangeF::unbounded();
     if (m_coefficients.rows() == 0 || jointIndex >= m_coefficients.cols())
         return range;
-    Eigen::Map<const Eigen::VectorXd> q(jps.data(), m_coefficients.cols());
-    const Bounds v = m_coefficients * q;
+    const Bounds v = rowValues(m_coefficients, jps);
     const Bounds p = m_lowerBounds - v;
     const Bounds upper = m_upperBounds - v;
     narrowRangeByRows(jps[jointIndex], m_coefficients, jointIndex, p, upper, range);
@@ -152,8 +159,7 @@ std::vector<RangeF> RobotDynamicLimit::getDynamicRanges(const Jps& jps) const
     std::vector<RangeF> ranges(jps.count(), RangeF::unbounded());
     if (m_coefficients.rows() == 0)
         return ranges;
-    Eigen::Map<const Eigen::VectorXd> q(jps.data(), m_coefficients.cols());
-    const Bounds v = m_coefficients * q;
+    const Bounds v = rowValues(m_coefficients, jps);
     const Bounds p = m_lowerBounds - v;
     const Bounds upper = m_upperBounds - v;
     const Eigen::Index count = std::min<Eigen::Index>(jps.count(), m_coefficients.cols());

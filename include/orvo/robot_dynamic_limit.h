@@ -65,8 +65,9 @@ public:
     /// row value fails). Reads one value of @p jps per column.
     bool isJpsInDynamicLimits(const Jps& jps) const;
     /// The values of joint @p jointIndex that keep every row within its bounds while the other joints
-    /// keep their values in @p jps; unbounded without rows or for an index beyond the columns. No
-    /// tolerance; empty (lower > upper) when @p jps already violates a row.
+    /// keep their values in @p jps (joints outside the rows do not matter, whatever their value);
+    /// unbounded without rows or for an index beyond the columns. No tolerance; empty (lower > upper)
+    /// when @p jps already violates a row.
     RangeF getSingleDynamicRange(const Jps& jps, unsigned int jointIndex) const;
     /// getSingleDynamicRange() of every value of @p jps (at most one per column; values beyond the
     /// columns stay unbounded).

@@ -167,6 +167,23 @@ TEST(RobotDynamicLimit, RangesKeepTheRowsAtTheirBounds)
     }
 }
 
+TEST(RobotDynamicLimit, JointsOutsideTheRowsDoNotChangeTheRanges)
+{
+    // Kind 1's row reads joints 1 and 2 only: an infinite or NaN joint elsewhere leaves its ranges and
+    // its test as they are at finite values.
+    const RobotDynamicLimit limit = makeLimit(CoupledType::J3Absolute);
+    const Jps finite{0, 0.2, 0.3, 0, 0, 0};
+    const Jps q{std::nan(""), 0.2, 0.3, INFINITY, -INFINITY, 0};
+    for (unsigned int j : {1u, 2u})
+        EXPECT_EQ(limit.getSingleDynamicRange(q, j), limit.getSingleDynamicRange(finite, j)) << j;
+    const std::vector<RangeF> ranges = limit.getDynamicRanges(q);
+    const std::vector<RangeF> finiteRanges = limit.getDynamicRanges(finite);
+    ASSERT_EQ(ranges.size(), 6u);
+    EXPECT_EQ(ranges[1], finiteRanges[1]);
+    EXPECT_EQ(ranges[2], finiteRanges[2]);
+    EXPECT_TRUE(limit.isJpsInDynamicLimits(q));
+}
+
 TEST(RobotDynamicLimit, CopiesShareTheIdAndItsWorkspaces)
 {
     const RobotDynamicLimit limit = makeLimit(CoupledType::J3Relative);
