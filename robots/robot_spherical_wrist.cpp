@@ -6,13 +6,13 @@
 #include <orvo/tolerances.h>
 
 #include "closed_form_solutions.h"
+#include "core/whole_turns.h"
 
 namespace orvo {
 
 namespace {
 
 constexpr uint8_t kSixJoints = 6;
-constexpr double kTurn = 2.0 * M_PI;
 
 } // namespace
 
@@ -120,7 +120,7 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
     const Jps d = decoupleJps(solution);
     const Jps r = decoupleJps(reference);
     const auto modelAngle = [this](const Jps& values, size_t i) { return axisSign(i) * values[i] - mastering(i); };
-    const double q5 = std::remainder(modelAngle(d, 4), kTurn);
+    const double q5 = std::remainder(modelAngle(d, 4), kWholeTurn);
     const bool atZero = std::abs(q5) <= kLimitTolerance;
     const bool atHalfTurn = M_PI - std::abs(q5) <= kLimitTolerance;
     if (!atZero && !atHalfTurn)
@@ -138,12 +138,12 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
     double newV6;
     if (atZero) {
         double sum = v4 + v6;
-        sum += kTurn * std::round((r4 + r6 - sum) / kTurn);
+        sum += kWholeTurn * std::round((r4 + r6 - sum) / kWholeTurn);
         newV4 = 0.5 * (r4 - r6 + sum);
         newV6 = 0.5 * (r6 - r4 + sum);
     } else {
         double difference = v4 - v6;
-        difference += kTurn * std::round((r4 - r6 - difference) / kTurn);
+        difference += kWholeTurn * std::round((r4 - r6 - difference) / kWholeTurn);
         newV4 = 0.5 * (r4 + r6 + difference);
         newV6 = 0.5 * (r4 + r6 - difference);
     }

@@ -169,6 +169,10 @@ public:
     const std::string& robotType() const { return m_robotType; }
     /// The robot base in the robot frame.
     const Pose& basePoseInRobotFrame() const { return m_basePoseInRobotFrame; }
+    /// -1 when axis flag @p i is set, +1 otherwise (also for joints beyond the flags).
+    double axisSign(size_t i) const { return i < m_axisFlip.size() && m_axisFlip[i] ? -1.0 : 1.0; }
+    /// Mastering value @p i, 0 beyond the mastering count.
+    double mastering(size_t i) const { return i < m_masteringJoints.count() ? m_masteringJoints[i] : 0.0; }
     int j2PassiveLinkageLinksCount() const { return m_j2PassiveLinkageLinksCount; }
     int j3PassiveLinkageLinksCount() const { return m_j3PassiveLinkageLinksCount; }
     int passiveLinkCount() const { return m_j2PassiveLinkageLinksCount + m_j3PassiveLinkageLinksCount; }
@@ -257,10 +261,6 @@ protected:
     const RobotJoint& j3PassiveLink() const { return m_j3PassiveLink; }
     const RobotJoint& j2PassiveLinkA() const { return m_j2PassiveLinkA; }
     const RobotJoint& j2PassiveLinkB() const { return m_j2PassiveLinkB; }
-    /// -1 when axis flag @p i is set, +1 otherwise (also for joints beyond the flags).
-    double axisSign(size_t i) const { return i < m_axisFlip.size() && m_axisFlip[i] ? -1.0 : 1.0; }
-    /// Mastering value @p i, 0 beyond the mastering count.
-    double mastering(size_t i) const { return i < m_masteringJoints.count() ? m_masteringJoints[i] : 0.0; }
 
     /// Appends the two frames of a J3 passive linkage (crank, link) to @p frames, which holds the J1 frame
     /// first; @p decoupled tells whether @p jps is in the model's convention.
