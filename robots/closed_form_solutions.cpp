@@ -1,39 +1,38 @@
 #include "closed_form_solutions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <orvo/tolerances.h>
+
+#include "core/whole_turns.h"
 
 namespace orvo {
 
 namespace {
 
-constexpr double kTurn = 2.0 * M_PI;
+/// Beyond this many turns from where the loops below start stepping, all but the last turns are taken
+/// in one multiplication, so that a huge value cannot keep them busy.
+constexpr double kMaxSingleTurns = 64.0;
 
-double mastering(const RobotKinematics& model, size_t i)
-{
-    const Jps& m = model.masteringJoints();
-    return i < m.count() ? m[i] : 0.0;
-}
-
-double axisSign(const RobotKinematics& model, size_t i)
-{
-    const std::vector<uint8_t>& flags = model.axisFlip();
-    return i < flags.size() && flags[i] ? -1.0 : 1.0;
-}
-
-/// The value that one whole-turn step at a time moves into [bottom, top], as far as it can.
+/// The value that whole-turn steps, one at a time, move into [bottom, top] as far as they can: down
+/// while it is above the top and a turn lower is not below the bottom, then up while it is below the
+/// bottom and a turn higher is not above the top.
 double wrapIntoWindow(double value, double bottom, double top)
 {
-    // Far values are first brought within a turn of the window in one step, so that the loops below
-    // take at most a few steps whatever the mastering or the input.
-    const double centre = 0.5 * (bottom + top);
-    if (std::abs(value - centre) > 2.0 * kTurn)
-        value -= kTurn * std::round((value - centre) / kTurn);
-    while (value > top && value - kTurn >= bottom)
-        value -= kTurn;
-    while (value < bottom && value + kTurn <= top)
-        value += kTurn;
+    // The first stepping down is taken above both top and bottom + 2π, the first stepping up below
+    // both bottom and top − 2π. Leaving two turns to the loops keeps every skipped step one that the
+    // loops would have taken, so they end where stepping from the start would.
+    const double turnsAbove = (value - std::max(top, bottom + kWholeTurn)) / kWholeTurn;
+    if (turnsAbove > kMaxSingleTurns)
+        value -= std::trunc(turnsAbove - 2.0) * kWholeTurn;
+    const double turnsBelow = (std::min(bottom, top - kWholeTurn) - value) / kWholeTurn;
+    if (turnsBelow > kMaxSingleTurns)
+        value += std::trunc(turnsBelow - 2.0) * kWholeTurn;
+    while (value > top && value - kWholeTurn >= bottom)
+        value -= kWholeTurn;
+    while (value < bottom && value + kWholeTurn <= top)
+        value += kWholeTurn;
     return value;
 }
 
@@ -44,7 +43,7 @@ Jps modelAnglesToJps(const RobotKinematics& model, const Jps& v)
     const size_t n = v.count();
     Jps q(v.count());
     for (size_t i = 0; i < n; ++i)
-        q[i] = axisSign(model, i) * (v[i] + mastering(model, i));
+        q[i] = model.axisSign(i) * (v[i] + model.mastering(i));
 
     // A coupled joint reports its angle against the base, so its value also carries the angles of the
     // joints that drive the linkage.
@@ -53,8 +52,8 @@ Jps modelAnglesToJps(const RobotKinematics& model, const Jps& v)
             return;
         double sum = 0.0;
         for (size_t j : sources)
-            sum += v[j] + mastering(model, j);
-        q[target] = axisSign(model, target) * sum;
+            sum += v[j] + model.mastering(j);
+        q[target] = model.axisSign(target) * sum;
     };
     switch (model.coupledType()) {
     case CoupledType::J3Absolute:
@@ -92,7 +91,7 @@ void wrapIntoJointLimitWindow(const std::vector<RobotJoint>& joints, std::vector
                 continue;
             double bottom = joint.softLimit.lower;
             double top = joint.softLimit.upper;
-            if (top - bottom > kTurn) {
+            if (top - bottom > kWholeTurn) {
                 const double centre = 0.5 * (bottom + top);
                 bottom = centre - M_PI;
                 top = centre + M_PI;

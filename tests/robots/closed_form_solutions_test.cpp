@@ -77,6 +77,27 @@ TEST(WrapIntoJointLimitWindow, ShiftsRevoluteValuesByWholeTurnsIntoTheWindow)
     EXPECT_EQ(wrapped(-INFINITY, INFINITY, 10.0), 10.0);
 }
 
+TEST(WrapIntoJointLimitWindow, EndsWhereTurningOneStepAtATimeEnds)
+{
+    const auto wrapped = [](double lower, double upper, double value) {
+        std::vector<RobotJoint> joints{RobotJoint(OVector3d(), OVector3d(), OVector3d(0, 0, 1), lower, upper, 0)};
+        std::vector<Jps> solutions{Jps{value}};
+        wrapIntoJointLimitWindow(joints, solutions);
+        return solutions[0][0];
+    };
+    const double turn = 2 * M_PI;
+    // No turn of 3.8 fits into [0, 1]: stepping down from above stops at 3.8, stepping up from below
+    // at 3.8 - 2π, however far away the value starts.
+    EXPECT_DOUBLE_EQ(wrapped(0, 1, 3.8 + 2 * turn), 3.8);
+    EXPECT_NEAR(wrapped(0, 1, 3.8 + 1000 * turn), 3.8, 1e-9);
+    EXPECT_NEAR(wrapped(0, 1, 3.8 - 1000 * turn), 3.8 - turn, 1e-9);
+    // A window that holds a turn of the value still receives it from afar.
+    EXPECT_NEAR(wrapped(-M_PI, M_PI, 0.3 + 1e6 * turn), 0.3, 1e-8);
+    EXPECT_NEAR(wrapped(-M_PI, M_PI, 0.3 - 1e6 * turn), 0.3, 1e-8);
+    // An inverted soft limit: the steps down end where a turn lower would pass below the lower end.
+    EXPECT_NEAR(wrapped(100, 99, 100.5 + 1000 * turn), 100.5, 1e-9);
+}
+
 TEST(WrapIntoJointLimitWindow, LeavesPrismaticJointsAndValuesBeyondTheJointListAlone)
 {
     std::vector<RobotJoint> joints{RobotJoint(OVector3d(), OVector3d(), OVector3d(0, 0, 1), -1, 1, 1),
