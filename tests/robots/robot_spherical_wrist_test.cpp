@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "robots/closed_form_solutions.h"
+#include "support/joint_checks.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
 #include "support/temporary_robot_library.h"
@@ -26,18 +27,6 @@ double poseError(const Pose& a, const Pose& b)
     return std::max((x.translation() - y.translation()).norm(), (x.linear() - y.linear()).norm());
 }
 
-/// Equal values, revolute joints up to whole turns.
-bool sameJoints(const Jps& a, const Jps& b, double tolerance)
-{
-    if (a.count() != b.count())
-        return false;
-    for (uint8_t i = 0; i < a.count(); ++i) {
-        if (std::abs(std::remainder(a[i] - b[i], 2.0 * M_PI)) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 /// The J5 model angle of @p q, and the distance of its wrist centre from the limits of the arm's reach.
 struct Conditioning
 {
@@ -49,8 +38,7 @@ struct Conditioning
 Conditioning conditioning(const RobotSphericalWrist& model, const Jps& q, const SphericalWristLengths& l)
 {
     const Jps d = model.decoupleJps(q);
-    const double s4 = model.axisFlip()[4] ? -1.0 : 1.0;
-    const double v5 = s4 * d[4] - model.masteringJoints()[4];
+    const double v5 = model.axisSign(4) * d[4] - model.mastering(4);
     const Pose flange = model.basePoseInRobotFrame().inverse() * model.calcFlangeFk(q);
     const Eigen::Isometry3d last =
         (flange * Pose(OQuaternion::fromRpy(0, M_PI_2, 0)).inverse()).toAffineEigen();
@@ -132,7 +120,7 @@ TEST(RobotSphericalWrist, EverySolutionOfRandomReachablePosesReproducesThePose)
             bool found = false;
             for (const Jps& s : solutions) {
                 EXPECT_LT(poseError(model->calcFlangeFk(s), target), 1e-9) << s.toString();
-                found = found || sameJoints(s, q, 1e-8);
+                found = found || test::sameUpToWholeTurns(s, q, 1e-8);
             }
             EXPECT_TRUE(found);
             const Jps best = model->calcJpsFlangeIk(target, q, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/joint_checks.h"
 #include "support/random.h"
 
 namespace orvo {
@@ -61,17 +62,6 @@ double marginToReachLimits(const SphericalWristLengths& l, const Eigen::Isometry
     return margin;
 }
 
-bool sameAngles(const Jps& a, const Jps& b, double tolerance)
-{
-    if (a.count() != b.count())
-        return false;
-    for (uint8_t i = 0; i < a.count(); ++i) {
-        if (std::abs(std::remainder(a[i] - b[i], 2.0 * M_PI)) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 TEST(SphericalWristIk, FindsEightSolutionsThatReproduceRandomPoses)
 {
     test::Random random(4101);
@@ -91,7 +81,7 @@ TEST(SphericalWristIk, FindsEightSolutionsThatReproduceRandomPoses)
         bool found = false;
         for (const Jps& s : solutions) {
             EXPECT_LT(poseError(lastJointPose(kLengths, s), target), 1e-9) << s.toString();
-            found = found || sameAngles(s, v, 1e-7);
+            found = found || test::sameUpToWholeTurns(s, v, 1e-7);
         }
         EXPECT_TRUE(found);
         // Arms whose elbow cannot fold back fully lose the over-the-top branch; never more than eight.
@@ -130,7 +120,7 @@ TEST(SphericalWristIk, PutsTheWholeWristRollIntoJ6WhenJ5IsAtZeroOrAHalfTurn)
             if (s[4] != 0.0 && s[4] != M_PI)
                 continue;
             ++singular;
-            EXPECT_TRUE(sameAngles(Jps(v.begin(), v.begin() + 3), Jps(s.begin(), s.begin() + 3), 1e-9));
+            EXPECT_TRUE(test::sameUpToWholeTurns(Jps(v.begin(), v.begin() + 3), Jps(s.begin(), s.begin() + 3), 1e-9));
             EXPECT_EQ(s[3], 0.0);
             EXPECT_EQ(s[4], q5 == 0.0 ? 0.0 : M_PI);
             // Only q4 + q6 matters at 0, only q4 - q6 at a half turn.
