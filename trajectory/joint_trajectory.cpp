@@ -8,7 +8,7 @@ namespace orvo {
 void jointOriginPositions(const RobotKinematics& model, const Jps& q, std::vector<OVector3d>& positions)
 {
     const std::vector<Pose> frames = model.calcTransformOfJoints(q);
-    // Entry 0 stays the zero vector: J1's frame turns in place and takes no part in the step test.
+    // Entry 0 stays the zero vector: J1's own frame takes no part in the step test.
     positions[0] = OVector3d();
     for (size_t k = 1; k < positions.size() && k < frames.size(); ++k)
         positions[k] = frames[k].position();

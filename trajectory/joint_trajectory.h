@@ -85,7 +85,7 @@ Trajectory sampleJointMotion(uint8_t dof, const Jps& from, const Jps& to, double
                 throwInvalidVelAcc(velMax, accMax);
             const int depth = ++candidate.depth;
             // The candidate may move when the stack grows: form the midpoint first.
-            Jps midpoint = (candidate.jps + current) / 2.0;
+            const Jps midpoint = (candidate.jps + current) / 2.0;
             stack.push_back({midpoint, depth});
             continue;
         }

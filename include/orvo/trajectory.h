@@ -110,7 +110,7 @@ public:
     bool hasSingularity() const;
 
 private:
-    void calculateVelMaxAndAccMax(double& maxVel, double& maxAcc, int& velJoint, int& accJoint) const;
+    ORVO_NO_EXPORT void calculateVelMaxAndAccMax(double& maxVel, double& maxAcc, int& velJoint, int& accJoint) const;
 
     std::vector<double> m_timeStamps;
     std::vector<Jps> m_jpsSequence;
