@@ -116,14 +116,11 @@ bool fitsPassiveLinks(PassiveLinkUse use, const std::vector<double>& p)
 }
 
 /// True when the record holds every value the model class of its kind reads, and no more joints.
-bool fitsModelKind(const RobotParameters& r, int masteringValues)
+bool fitsModelKind(const RobotParameters& r)
 {
     const ModelKindSizes& sizes = modelKindSizes(r.modelKind);
     const size_t dof = r.minLimits.size();
     if (dof != sizes.dof || r.maxLimits.size() != dof || r.axisFlip.size() > dof)
-        return false;
-    // Fewer than three mastering values read as no mastering at all; otherwise one per joint.
-    if (masteringValues >= kMinJointCount && static_cast<size_t>(masteringValues) != dof)
         return false;
     if (!(r.dh.empty() && sizes.dhFromRowsWhenEmpty) && r.dh.size() < sizes.minDh)
         return false;
@@ -155,18 +152,21 @@ std::shared_ptr<const RobotParameters> robotParameters(const std::string& robotT
     if (minArray.size() > kMaxLimitValues)
         return refuse();
     r.minLimits = toJointUnits(jsonTo_vectorDouble(minArray), r.modelKind);
-    if (r.minLimits.size() < kMinJointCount)
+    // No model has more joints than a Jps holds; refused here, before any joint vector is built.
+    if (r.minLimits.size() < kMinJointCount || r.minLimits.size() > Jps::kMaxCount)
         return refuse();
     const auto dof = static_cast<uint8_t>(r.minLimits.size());
 
+    // Fewer than three mastering values read as no mastering at all; otherwise one per joint.
     const QJsonArray masteringArray = root.value(json_keys::mastering_joints).toArray();
+    if (masteringArray.size() >= kMinJointCount && masteringArray.size() != dof)
+        return refuse();
     if (masteringArray.size() >= kMinJointCount) {
         std::vector<double> values;
         values.reserve(static_cast<size_t>(masteringArray.size()));
         for (const QJsonValue& v : masteringArray)
             values.push_back(v.toDouble(0.0));
         r.masteringJoints = Jps(toJointUnits(std::move(values), r.modelKind));
-        r.masteringJoints.resize(dof);
     } else {
         r.masteringJoints = Jps(dof);
     }
@@ -232,7 +232,7 @@ std::shared_ptr<const RobotParameters> robotParameters(const std::string& robotT
     r.dhPassive = doubles(root, json_keys::dhPassive);
     r.dh = doubles(root, json_keys::dh);
 
-    if (!fitsModelKind(r, masteringArray.size()))
+    if (!fitsModelKind(r))
         return refuse();
     return record;
 }

@@ -310,27 +310,14 @@ TEST_F(RobotParametersTest, MissingOrShortMasteringIsZero)
     EXPECT_EQ(r->masteringJoints, (Jps{0.0, 0.0, 90 * kDeg, 0.0, 0.0, 0.0}));
 }
 
-TEST_F(RobotParametersTest, ThrowsForMoreThanSevenMasteringValuesOrJoints)
+TEST_F(RobotParametersTest, RefusesMoreThanSevenMasteringValuesOrJointsWithoutThrowing)
 {
-    m_library.writeAlgo(kType, with(sixAxis(), "mastering_joints", repeated(8, 1.0)));
-    ErrorDesc error;
-    try {
-        robotParameters(kType.toStdString(), error);
-        FAIL() << "no exception";
-    } catch (const std::length_error& e) {
-        EXPECT_STREQ(e.what(), "Jps8");
-    }
+    expectRefused(with(sixAxis(), "mastering_joints", repeated(8, 1.0)));
     for (const QJsonValue& mastering : {QJsonValue(repeated(7, 1.0)), QJsonValue(repeated(2, 1.0)), QJsonValue()}) {
         QJsonObject root = with(with(sixAxis(), "min_limits", repeated(8, -90)), "max_limits", repeated(8, 90));
         if (!mastering.isNull())
             root.insert("mastering_joints", mastering);
-        m_library.writeAlgo(kType, root);
-        try {
-            robotParameters(kType.toStdString(), error);
-            FAIL() << "no exception";
-        } catch (const std::length_error& e) {
-            EXPECT_STREQ(e.what(), "resize8");
-        }
+        expectRefused(root);
     }
 }
 
@@ -366,6 +353,8 @@ TEST_F(RobotParametersTest, RefusesArraysThatDoNotFitTheModelKind)
         without(six, "dh"),
         with(six, "mastering_joints", array({0, 0, 0, 0, 0})),
         with(six, "mastering_joints", array({0, 0, 0, 0, 0, 0, 0})),
+        with(six, "mastering_joints", repeated(9, 0)),
+        with(with(six, "min_limits", repeated(9, -90)), "max_limits", repeated(9, 90)),
         with(six, "axis_flip", "1001011"),
         with(six, "dhPassive", array({0.3, 0.2, 0})),
         with(six, "dhPassive", array({0.3, 0.2, 0.1, 0.4})),
