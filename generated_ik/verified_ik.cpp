@@ -84,8 +84,15 @@ bool isSpecialTarget(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& targ
     return false;
 }
 
-bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool allowRetry)
+bool isNearHalfTurn(double angle)
 {
+    return std::abs(std::remainder(angle - raw_ik::kPi, 2.0 * raw_ik::kPi)) <= kRootHalfTurnDistance;
+}
+
+bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry)
+{
+    if (rootAtHalfTurn)
+        return allowRetry;
     switch (policy.retry) {
     case RetryRule::FewerThanEightKept:
         return kept < 8;

@@ -10,6 +10,7 @@
 #include <orvo/tolerances.h>
 
 #include "chain_frame.h"
+#include "generated_ik/raw/graph_execution.h"
 #include "generated_ik/raw/node_runtime.h"
 #include "solution_ordering.h"
 
@@ -22,6 +23,12 @@ constexpr double kFirstPassPoseError = kSingularityTolerance;
 constexpr double kRefinementDamping = 1e-4;
 /// Number of damped least-squares steps of one refinement.
 constexpr int kRefinementSteps = 10;
+/// How close to ±π a kept solution's raw root joint may come before the second pass runs anyway.
+/// The root variable of the graphs is tan(θ/2): at θ = ±π it is infinite, the leading coefficient of
+/// the root polynomial is singular up to rounding, and while the half-turn root itself is still
+/// found, every other root loses its accuracy, so the first pass keeps that one solution and loses
+/// the pose's others. The perturbed target moves the root away from ±π.
+constexpr double kRootHalfTurnDistance = kSingularityTolerance;
 
 /// When a solver runs its perturbed second pass.
 enum class RetryRule
@@ -109,7 +116,8 @@ std::vector<YaikSolution> computeVerifiedIk(const Solver& solver, const Eigen::M
 namespace verified_ik_detail {
 
 bool isSpecialTarget(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& target);
-bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool allowRetry);
+bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry);
+bool isNearHalfTurn(double angle);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
 void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result);
 
@@ -159,16 +167,19 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     result.clear();
     const Eigen::Matrix4d rawTarget = solver.toRawTarget(target);
     solver.computeRawIk(rawTarget, workspace);
+    bool rootAtHalfTurn = false;
     for (const YaikSolution& raw : workspace.output) {
         const YaikSolution q = withOffsets<Solver>(raw);
-        if (poseError(solver.computeFk(q), target) < kFirstPassPoseError)
+        if (poseError(solver.computeFk(q), target) < kFirstPassPoseError) {
             result.push_back(q);
+            rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
+        }
     }
     if (policy.sortAfterFirstPass)
         sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance);
 
     const bool special = isSpecialTarget(policy, target);
-    if (!shouldRetry(policy, result.size(), special, allowRetry)) {
+    if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn, allowRetry)) {
         if (!policy.sortAfterFirstPass)
             finish(policy, result);
         return;

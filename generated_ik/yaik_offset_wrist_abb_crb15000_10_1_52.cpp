@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::AbbCrb15000Graph::kJointSlots[YaikOffsetWristAbbCrb15000_10_1_52::kRawRootJoint] == raw_ik::AbbCrb15000Graph::kRootSlot);
+
 YaikOffsetWristAbbCrb15000_10_1_52::YaikOffsetWristAbbCrb15000_10_1_52(double a1, double c2, double a2, double zF, double c3, double c4, double c1)
     : m_a1(a1), m_c2(c2), m_a2(a2), m_zF(zF), m_c3(c3), m_c4(c4), m_c1(c1)
 {

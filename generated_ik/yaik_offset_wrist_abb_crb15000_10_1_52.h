@@ -18,6 +18,8 @@ class YaikOffsetWristAbbCrb15000_10_1_52 : public YaikBase
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 8;
+    /// The joint (0 to 5) whose raw value is the root variable of its raw solver graph.
+    static constexpr int kRawRootJoint = 5;
     /// How its verified IK retries, gates and orders.
     static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
         false,                         // the first pass keeps the raw order

@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::DensoCVR038Graph::kJointSlots[YaikOffsetWristDensoCVR038::kRawRootJoint] == raw_ik::DensoCVR038Graph::kRootSlot);
+
 YaikOffsetWristDensoCVR038::YaikOffsetWristDensoCVR038(double c2, double a2, double b, double c3, double y5, double c4, double c1)
     : m_c2(c2), m_a2(a2), m_b(b), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
 {

@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::DensoPro1300Graph::kJointSlots[YaikOffsetWristDensoPro1300::kRawRootJoint] == raw_ik::DensoPro1300Graph::kRootSlot);
+
 YaikOffsetWristDensoPro1300::YaikOffsetWristDensoPro1300(double c2, double b, double c3, double y5, double c4, double c1)
     : m_c2(c2), m_b(b), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
 {

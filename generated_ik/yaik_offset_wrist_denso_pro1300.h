@@ -18,6 +18,8 @@ class YaikOffsetWristDensoPro1300 : public YaikBase
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 7;
+    /// The joint (0 to 5) whose raw value is the root variable of its raw solver graph.
+    static constexpr int kRawRootJoint = 2;
     /// How its verified IK retries, gates and orders.
     static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
         true,                          // sort and de-duplicate after the first pass

@@ -6,6 +6,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::RokaeSRGraph::kJointSlots[YaikOffsetWristRokaeSR3::kRawRootJoint] == raw_ik::RokaeSRGraph::kRootSlot);
+
 YaikOffsetWristRokaeSR3::YaikOffsetWristRokaeSR3(double l2, double a2, double c3, double y5, double c4, double c1)
     : m_l2(l2), m_a2(a2), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
 {

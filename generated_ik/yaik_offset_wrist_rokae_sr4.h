@@ -17,6 +17,8 @@ class YaikOffsetWristRokaeSR4 : public YaikBase
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 8;
+    /// The joint (0 to 5) whose raw value is the root variable of its raw solver graph.
+    static constexpr int kRawRootJoint = 0;
     /// Tilt of the upper arm (joint 2 to joint 3) from joint 2's z axis towards +x, radians.
     static constexpr double kPhi2 = 0.1243549945467616;
     /// How its verified IK retries, gates and orders.

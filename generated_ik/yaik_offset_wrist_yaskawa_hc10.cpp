@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::YaskawaHC10Graph::kJointSlots[YaikOffsetWristYaskawaHC10::kRawRootJoint] == raw_ik::YaskawaHC10Graph::kRootSlot);
+
 YaikOffsetWristYaskawaHC10::YaikOffsetWristYaskawaHC10(double c2, double c3, double y5, double c4, double c1)
     : m_c2(c2), m_c3(c3), m_y5(y5), m_c4(c4), m_c1(c1)
 {

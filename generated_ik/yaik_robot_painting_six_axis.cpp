@@ -4,6 +4,8 @@
 
 namespace orvo {
 
+static_assert(raw_ik::PaintingSixAxisGraph::kJointSlots[YaikRobotPaintingSixAxis::kRawRootJoint] == raw_ik::PaintingSixAxisGraph::kRootSlot);
+
 YaikRobotPaintingSixAxis::YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6,
                                                    double k7)
     : m_k1(k1), m_k2(k2), m_k3(k3), m_k4(k4), m_k5(k5), m_k6(k6), m_k7(k7)

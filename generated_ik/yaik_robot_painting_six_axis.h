@@ -17,6 +17,8 @@ class YaikRobotPaintingSixAxis : public YaikBase
 public:
     /// Record length of its raw solver graph.
     static constexpr int kRawRecordSize = 7;
+    /// The joint (0 to 5) whose raw value is the root variable of its raw solver graph.
+    static constexpr int kRawRootJoint = 3;
     /// How its verified IK retries, gates and orders.
     static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
         false,                         // the first pass is not sorted before the retry test

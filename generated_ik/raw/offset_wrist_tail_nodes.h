@@ -46,13 +46,15 @@ struct Angles
     double g; ///< C1·r23 − S1·r13
 };
 
-// Node 6: dispatch on θ4: 0 → 12, π → 17, otherwise 7.
+// Node 6: dispatch on θ4: 0 → 12, ±π → 17, otherwise 7. The sum of two atan2 values that gives
+// θ4 in one graph reaches this wrist pose as −π about as often as π, and the general branch divides
+// by sin θ4, so both count as the half turn.
 inline void node6(Run& run)
 {
     run.visit(6, [&](int32_t index, Record& r) {
         if (isNear(r[kTheta4], 0.0))
             run.pass(index, 12);
-        else if (isNear(r[kTheta4], kPi))
+        else if (isNear(r[kTheta4], kPi) || isNear(r[kTheta4], -kPi))
             run.pass(index, 17);
         else
             run.pass(index, 7);

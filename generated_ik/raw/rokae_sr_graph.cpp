@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "rokae_sr_graph.h"
+#include "wrist_cosine.h"
 
 namespace orvo::raw_ik {
 
@@ -80,8 +81,10 @@ void runNode2(const Context& c, Run& run)
     const RawTarget& t = c.t;
     run.visit(2, [&](int32_t index, Record& r) {
         const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        const double x = (s1 * t.px - c1 * t.py - c.k.c4 * (s1 * t.r13 - c1 * t.r23)) / c.k.yW;
-        if (!isInUnitRange(x)) {
+        // Taken as ±1 within rounding, inside as well: a record at q4 = 0 or π then reaches the
+        // branch made for it with the exact value (the general one divides by sin q4).
+        double x = (s1 * t.px - c1 * t.py - c.k.c4 * (s1 * t.r13 - c1 * t.r23)) / c.k.yW;
+        if (!snapWristCosine(x)) {
             run.invalidate(index);
             return;
         }

@@ -4,9 +4,10 @@
 
 namespace orvo::raw_ik {
 
-/// How far from ±1 the arccosine argument of a joint-4 step may lie and still count as ±1.
+/// How far from ±1 the arccosine (or arcsine) argument of a joint-4 step may lie and still count as ±1.
 ///
-/// At θ4 = 0 or π, among them the common pose with the robot's J4 at 0, the argument is exactly ±1,
+/// Where the argument meets ±1 (θ4 = 0 or π for an arccosine, among them the common pose with the
+/// robot's J4 at 0; ±π/2 for an arcsine), the two branches of the step meet, the argument is exactly ±1,
 /// but it comes out beyond ±1 through rounding in about every third such pose, and the root it is
 /// computed from is accurate to about 1e-12 only. Without a margin such a candidate is dropped and
 /// the pose loses that solution. Candidates are checked by forward kinematics afterwards, so the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "offset_wrist_tail_nodes.h"
+#include "wrist_cosine.h"
 
 namespace orvo::raw_ik {
 
@@ -115,8 +116,10 @@ void node3(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
                             2 * g.c4 * (t.px * t.r13 + t.py * t.r23 + t.pz * t.r33);
     run.visit(3, [&](int32_t index, Record& r) {
         const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
-        const double s = (wSquared - g.c2 * g.c2 - g.c3 * g.c3 - g.d * g.d + 2 * g.c2 * g.c3 * s3) / (2 * g.c2 * g.d * c3);
-        if (!isInUnitRange(s)) {
+        // Taken as ±1 within rounding, inside as well: at θ4 = ±π/2 both branches then give the exact
+        // value, where the arcsine of an argument just inside ±1 would be off by about 1e-5.
+        double s = (wSquared - g.c2 * g.c2 - g.c3 * g.c3 - g.d * g.d + 2 * g.c2 * g.c3 * s3) / (2 * g.c2 * g.d * c3);
+        if (!snapWristCosine(s)) {
             run.invalidate(index);
             return;
         }

@@ -5,7 +5,9 @@
 
 #include <Eigen/SVD>
 #include <gtest/gtest.h>
+#include <kdl/chainiksolverpos_lma.hpp>
 
+#include "support/kdl_chains.h"
 #include "support/random.h"
 #include "support/raw_graph_checks.h"
 #include "support/yaik_samples.h"
@@ -67,6 +69,88 @@ TYPED_TEST(VerifiedIk, SolutionsReproduceTheTargetAndContainTheJoints)
     // at most 0.07% without q.
     EXPECT_GE(exact, trials * 99 / 100);
     EXPECT_GE(found, trials * 998 / 1000);
+}
+
+KDL::Chain kdlChainOf(const OffsetWristLinks& links) { return test::offsetWristKdlChain(links); }
+KDL::Chain kdlChainOf(const PaintingSixAxisLinks& links) { return test::paintingSixAxisKdlChain(links); }
+
+YaikSolution toSolution(const Jps& s)
+{
+    YaikSolution joints;
+    std::copy(s.begin(), s.end(), joints.begin());
+    return joints;
+}
+
+// The root variable tan(θ/2) of a graph is infinite when the raw root joint is a half turn: the
+// graph then finds that solution but loses the accuracy of the others, so the verified IK retries
+// on a perturbed target. Every solution KDL's numerical solver reaches from random seeds should be
+// in the list; the perturbed target of a pose near the edge of a solution branch may lack one, so
+// a few poses may miss some.
+TYPED_TEST(VerifiedIk, RootJointAtHalfTurnGivesEverySolutionOfThePose)
+{
+    using Solver = typename TypeParam::Solver;
+    const auto solver = TypeParam::create();
+    const KDL::Chain chain = kdlChainOf(TypeParam::links());
+    KDL::ChainIkSolverPos_LMA numerical(chain, 1e-10, 200);
+    test::Random random(85);
+    const int poses = 20;
+    int complete = 0;
+    int converged = 0;
+    for (int pose = 0; pose < poses; ++pose) {
+        YaikSolution raw = test::toRaw<Solver>(test::randomJoints(random));
+        raw[Solver::kRawRootJoint] = M_PI;
+        const YaikSolution q = test::toJoints<Solver>(raw);
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        const std::vector<Jps> solutions = solver.solveIk(target);
+        auto isListed = [&](const YaikSolution& joints) {
+            for (const Jps& s : solutions)
+                if (test::wrappedDistance(toSolution(s), joints) < 1e-3)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(isListed(q));
+        bool allListed = true;
+        for (int k = 0; k < 30; ++k) {
+            KDL::JntArray found(6);
+            if (numerical.CartToJnt(test::toKdlJoints(test::randomJoints(random)), test::toKdlFrame(target), found) < 0)
+                continue;
+            const YaikSolution s = test::fromKdlJoints(found);
+            if (!(poseError(solver.computeFk(s), target) < 1e-16))
+                continue;
+            ++converged;
+            allListed = allListed && isListed(s);
+        }
+        complete += allListed ? 1 : 0;
+    }
+    // Measured: 17 to 20 of the 20 poses complete (before the retry on a half-turn root, the ABB CRB
+    // and CVR038 solvers kept about one solution of such a pose).
+    EXPECT_GE(complete, poses * 8 / 10);
+    EXPECT_GT(converged, poses * 2);
+}
+
+// Robot J4 = 0 and J4 = ±π put joint 4 where the wrist steps of the graphs branch on 0 or a half
+// turn (and where the wrist arccosine of some graphs meets ±1): the pose's own solution is returned.
+TYPED_TEST(VerifiedIk, WristAtZeroOrHalfTurnKeepsThePoseSolution)
+{
+    const auto solver = TypeParam::create();
+    test::Random random(86);
+    for (double j4 : {0.0, M_PI, -M_PI}) {
+        int found = 0;
+        const int trials = 200;
+        for (int i = 0; i < trials; ++i) {
+            YaikSolution q = test::randomJoints(random);
+            q[3] = j4;
+            SCOPED_TRACE(describeJoints(q));
+            const std::vector<Jps> solutions = solver.solveIk(solver.computeFk(q));
+            double closest = std::numeric_limits<double>::infinity();
+            for (const Jps& s : solutions)
+                closest = std::min(closest, test::wrappedDistance(toSolution(s), q));
+            found += closest < 1e-3 ? 1 : 0;
+        }
+        // Measured: at most 1 in 1000 poses without q (a near-double root, as for generic poses).
+        EXPECT_GE(found, trials * 99 / 100) << "J4 = " << j4;
+    }
 }
 
 TYPED_TEST(VerifiedIk, UnreachableOrBrokenTargetsGiveNoSolution)

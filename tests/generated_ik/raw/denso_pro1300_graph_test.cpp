@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/raw_graph_checks.h"
+#include "support/raw_graph_probes.h"
 
 namespace orvo::raw_ik {
 namespace {
@@ -72,15 +73,21 @@ TEST_F(DensoPro1300GraphTest, WithoutShoulderOffsetAgreesWithTheHC10Graph)
 
 TEST_F(DensoPro1300GraphTest, WristAtZeroOrHalfTurnTakesItsOwnBranchAndStillSolves)
 {
+    // q4 = 0 is raw θ4 = π, which the θ4 step gives as −π in about every other pose.
     test::Random random(65);
     for (double q4 : {-kPi, 0.0}) {
-        for (int i = 0; i < 20; ++i) {
+        const int draws = 200;
+        int recovered = 0;
+        for (int i = 0; i < draws; ++i) {
             YaikSolution q = test::randomJoints(random);
             q[3] = q4;
             SCOPED_TRACE(describeJoints(q));
             const Eigen::Matrix4d target = solver.computeFk(q);
-            EXPECT_FALSE(test::distinctVerifiedSolutions(solver, target, rawSolutions(target)).empty());
+            const test::NearestCandidate nearest = test::findNearestCandidate(solver, rawSolutions(target), q, target);
+            recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
         }
+        // Measured over 1000 poses: 998 and 999 (before −π counted as a half turn: half at q4 = 0).
+        EXPECT_GE(recovered, draws * 99 / 100) << "q4 = " << q4;
     }
 }
 

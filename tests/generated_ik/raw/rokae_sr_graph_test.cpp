@@ -117,36 +117,40 @@ TEST(RokaeSRGraph, SpecialBranchesOfSR3SolveExactJoints) { expectSpecialBranches
 
 TEST(RokaeSRGraph, SpecialBranchesOfSR4SolveExactJoints) { expectSpecialBranchesExact<test::RokaeSR4Sample>(kRokaeSR4Tilt, 87); }
 
-// Robot J4 = 0 is raw q4 = pi: the two q4 branches meet, q1 is a double root known to about 1e-8,
-// and the arccosine argument of node 2 lands on either side of -1. Beyond it the candidate is
-// dropped (arguments beyond 1 are never clamped in the graphs), so only part of these poses come
-// back; the others are left to the verified IK's perturbed retry. Other solutions of the pose are
-// still returned.
+// Robot J4 = 0 is raw q4 = pi (J4 = pi is raw 0): the two q4 branches meet, q1 is a double root,
+// and the arccosine argument of node 2 lands just beyond -1 or just inside it. Taken as -1 within
+// rounding, the record reaches the q4 = pi branch with the exact value and the pose's solution
+// comes back.
 template <class Sample>
-void expectJointFourAtZeroPartlyRecovered(unsigned seed)
+void expectJointFourAtZeroOrHalfTurnRecovered(unsigned seed)
 {
     const typename Sample::Solver solver = Sample::create();
     auto workspace = std::make_unique<Workspace>();
     test::Random random(seed);
-    const int draws = 300;
-    int recovered = 0;
-    for (int n = 0; n < draws; ++n) {
-        YaikSolution q = test::randomJoints(random);
-        q[3] = 0.0;
-        SCOPED_TRACE(describeJoints(q));
-        const Eigen::Matrix4d target = solver.computeFk(q);
-        const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
-        EXPECT_FALSE(test::distinctVerifiedSolutions(solver, target, raw, 1e-6).empty());
-        const test::NearestCandidate nearest = test::findNearestCandidate(solver, raw, q, target);
-        recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
+    for (double j4 : {0.0, kPi}) {
+        const int draws = 300;
+        int exact = 0;
+        int recovered = 0;
+        for (int n = 0; n < draws; ++n) {
+            YaikSolution q = test::randomJoints(random);
+            q[3] = j4;
+            SCOPED_TRACE(describeJoints(q));
+            const Eigen::Matrix4d target = solver.computeFk(q);
+            const test::NearestCandidate nearest =
+                test::findNearestCandidate(solver, test::rawSolutionsOf(solver, target, *workspace), q, target);
+            exact += nearest.jointDistance < 1e-6 ? 1 : 0;
+            recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
+        }
+        // Measured: 997 to 999 of 1000 poses within 1e-6, the rest near-double roots of q1 that also
+        // lose accuracy away from J4 = 0 (before, about 4 in 10 poses lost their solution here).
+        EXPECT_GE(exact, draws * 99 / 100) << "J4 = " << j4;
+        EXPECT_GE(recovered, draws * 99 / 100) << "J4 = " << j4;
     }
-    EXPECT_GT(recovered, draws / 2);
-    EXPECT_LT(recovered, draws);
 }
 
-TEST(RokaeSRGraph, JointFourAtZeroOfSR3IsPartlyRecovered) { expectJointFourAtZeroPartlyRecovered<test::RokaeSR3Sample>(88); }
+TEST(RokaeSRGraph, JointFourAtZeroOrHalfTurnOfSR3IsRecovered) { expectJointFourAtZeroOrHalfTurnRecovered<test::RokaeSR3Sample>(88); }
 
-TEST(RokaeSRGraph, JointFourAtZeroOfSR4IsPartlyRecovered) { expectJointFourAtZeroPartlyRecovered<test::RokaeSR4Sample>(89); }
+TEST(RokaeSRGraph, JointFourAtZeroOrHalfTurnOfSR4IsRecovered) { expectJointFourAtZeroOrHalfTurnRecovered<test::RokaeSR4Sample>(89); }
 
 // Raw q1 = pi is a root at x = infinity: mostly a huge eigenvalue still gives +-pi, but when the
 // widened leading coefficient comes out singular the target yields no candidate at all (the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/raw_graph_checks.h"
+#include "support/raw_graph_probes.h"
 
 namespace orvo::raw_ik {
 namespace {
@@ -63,16 +64,23 @@ TEST_F(YaskawaHC10GraphTest, ElbowAtRightAngleStopsAtTheFirstFilter)
 
 TEST_F(YaskawaHC10GraphTest, WristAtZeroOrHalfTurnTakesItsOwnBranchAndStillSolves)
 {
-    // Raw θ4 = 0 is q4 = −π, θ4 = π is q4 = 0; joints 2, 3 and 5 are then parallel.
+    // Raw θ4 = 0 is q4 = −π, θ4 = π is q4 = 0; joints 2, 3 and 5 are then parallel. At q4 = ±π/2 the
+    // arcsine argument of θ4 is ±1 and comes out just beyond it through rounding.
     test::Random random(55);
-    for (double q4 : {-kPi, 0.0}) {
-        for (int i = 0; i < 20; ++i) {
+    for (double q4 : {-kPi, 0.0, kHalfPi, -kHalfPi}) {
+        const int draws = 200;
+        int recovered = 0;
+        for (int i = 0; i < draws; ++i) {
             YaikSolution q = test::randomJoints(random);
             q[3] = q4;
             SCOPED_TRACE(describeJoints(q));
             const Eigen::Matrix4d target = solver.computeFk(q);
-            EXPECT_FALSE(test::distinctVerifiedSolutions(solver, target, rawSolutions(target)).empty());
+            const test::NearestCandidate nearest = test::findNearestCandidate(solver, rawSolutions(target), q, target);
+            recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
         }
+        // Measured over 1000 poses: all at q4 = 0 and −π; 987 to 990 at ±π/2, where θ3 is a double
+        // root (before taking the rounded argument as ±1: about half).
+        EXPECT_GE(recovered, draws * 98 / 100) << "q4 = " << q4;
     }
 }
 
