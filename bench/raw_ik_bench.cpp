@@ -72,7 +72,7 @@ void solveTangentRootsHc10(benchmark::State& state)
 }
 BENCHMARK(solveTangentRootsHc10);
 
-// computeRawIk of a sample geometry over 256 reachable targets from a fixed seed.
+// computeRawIk of each of the eight geometries over 256 reachable targets from one fixed seed.
 template <class Sample>
 void computeRawIkOf(benchmark::State& state)
 {
@@ -95,6 +95,11 @@ void computeRawIkOf(benchmark::State& state)
 BENCHMARK_TEMPLATE(computeRawIkOf, test::AbbCrb15000Sample);
 BENCHMARK_TEMPLATE(computeRawIkOf, test::AbbCrbSample);
 BENCHMARK_TEMPLATE(computeRawIkOf, test::DensoCVR038Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::DensoPro1300Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::RokaeSR3Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::RokaeSR4Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::YaskawaHC10Sample);
+BENCHMARK_TEMPLATE(computeRawIkOf, test::PaintingSixAxisSample);
 
 } // namespace
 } // namespace orvo

@@ -4,15 +4,36 @@
 
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
+#include "generated_ik/raw/rokae_sr_graph.h"
 #include "offset_wrist_chain.h"
 #include "verified_ik.h"
 #include "yaik_base.h"
 
 namespace orvo {
 
-/// Generated closed-form solver of Rokae SR4 arms: upper arm l2 tilted by kPhi2 towards +x. Holds
+/// What tells the Rokae SR3 and SR4 arms apart: the tilt of the upper arm and the zero offset of
+/// joint 2 that follows from it. Everything else of the two solvers is one code.
+struct RokaeSR3Variant
+{
+    /// Tilt of the upper arm (joint 2 to joint 3) from joint 2's z axis towards +x, radians.
+    static constexpr double kPhi2 = 0.17073521147528278;
+    /// Zero offset of joint 2, radians.
+    static constexpr double kJoint2ZeroOffset = 1.4000611153196139;
+    /// The tilt's cosine and sines as the solver graph reads them.
+    static constexpr raw_ik::RokaeSRTilt kTilt = raw_ik::kRokaeSR3Tilt;
+};
+
+struct RokaeSR4Variant
+{
+    static constexpr double kPhi2 = 0.1243549945467616;        ///< as in RokaeSR3Variant
+    static constexpr double kJoint2ZeroOffset = 1.4464413322481353; ///< as in RokaeSR3Variant
+    static constexpr raw_ik::RokaeSRTilt kTilt = raw_ik::kRokaeSR4Tilt; ///< as in RokaeSR3Variant
+};
+
+/// Generated closed-form solver of Rokae SR arms: upper arm l2 tilted by kPhi2 towards +x. Holds
 /// its link constants only (metres, meanings as in OffsetWristLinks); read-only after construction.
-class YaikOffsetWristRokaeSR4 : public YaikBase
+template <typename Variant>
+class YaikOffsetWristRokaeSR : public YaikBase
 {
 public:
     /// Record length of its raw solver graph.
@@ -20,7 +41,7 @@ public:
     /// The joint (0 to 5) whose raw value is the root variable of its raw solver graph.
     static constexpr int kRawRootJoint = 0;
     /// Tilt of the upper arm (joint 2 to joint 3) from joint 2's z axis towards +x, radians.
-    static constexpr double kPhi2 = 0.1243549945467616;
+    static constexpr double kPhi2 = Variant::kPhi2;
     /// How its verified IK retries, gates and orders.
     static constexpr VerifiedIkPolicy kVerifiedIkPolicy = {
         true,                          // sort and de-duplicate after the first pass
@@ -33,10 +54,11 @@ public:
         1e-4,                          // keep
         FinalStep::SortAndDeduplicate};
     /// Robot joint value = raw solver value + offset, joints 1 to 6.
-    static constexpr YaikSolution kJointZeroOffsets = {0.0, 1.4464413322481353, kPhi2, -raw_ik::kPi, -raw_ik::kPi, 0.0};
+    static constexpr YaikSolution kJointZeroOffsets = {0.0, Variant::kJoint2ZeroOffset, kPhi2,
+                                                       -raw_ik::kPi, -raw_ik::kPi, 0.0};
 
     /// Stores the constants in this order: upper arm l2, then a2, c3, y5, c4, c1.
-    YaikOffsetWristRokaeSR4(double l2, double a2, double c3, double y5, double c4, double c1);
+    YaikOffsetWristRokaeSR(double l2, double a2, double c3, double y5, double c4, double c1);
 
     /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
     std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
@@ -64,5 +86,22 @@ private:
     double m_c4;
     double m_c1;
 };
+
+/// Generated closed-form solver of Rokae SR3 arms.
+class YaikOffsetWristRokaeSR3 : public YaikOffsetWristRokaeSR<RokaeSR3Variant>
+{
+public:
+    using YaikOffsetWristRokaeSR::YaikOffsetWristRokaeSR;
+};
+
+/// Generated closed-form solver of Rokae SR4 arms.
+class YaikOffsetWristRokaeSR4 : public YaikOffsetWristRokaeSR<RokaeSR4Variant>
+{
+public:
+    using YaikOffsetWristRokaeSR::YaikOffsetWristRokaeSR;
+};
+
+extern template class YaikOffsetWristRokaeSR<RokaeSR3Variant>;
+extern template class YaikOffsetWristRokaeSR<RokaeSR4Variant>;
 
 } // namespace orvo
