@@ -11,36 +11,6 @@ YaikOffsetWristAbbCrb::YaikOffsetWristAbbCrb(double c2, double a2, double zF, do
 {
 }
 
-std::vector<Jps> YaikOffsetWristAbbCrb::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-std::vector<YaikSolution> YaikOffsetWristAbbCrb::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-void YaikOffsetWristAbbCrb::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
 void YaikOffsetWristAbbCrb::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
     raw_ik::computeRawIk(raw_ik::AbbCrbGraph{m_c2, m_a2, m_zF, m_c3, m_c4}, rawTarget, workspace);
@@ -57,5 +27,7 @@ OffsetWristLinks YaikOffsetWristAbbCrb::links() const
     links.c1 = m_c1;
     return links;
 }
+
+template class OffsetWristSolver<YaikOffsetWristAbbCrb>;
 
 } // namespace orvo

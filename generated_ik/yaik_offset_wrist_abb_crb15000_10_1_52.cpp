@@ -11,36 +11,6 @@ YaikOffsetWristAbbCrb15000_10_1_52::YaikOffsetWristAbbCrb15000_10_1_52(double a1
 {
 }
 
-std::vector<Jps> YaikOffsetWristAbbCrb15000_10_1_52::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-std::vector<YaikSolution> YaikOffsetWristAbbCrb15000_10_1_52::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-void YaikOffsetWristAbbCrb15000_10_1_52::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-Eigen::Matrix4d YaikOffsetWristAbbCrb15000_10_1_52::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
 void YaikOffsetWristAbbCrb15000_10_1_52::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
     raw_ik::computeRawIk(raw_ik::AbbCrb15000Graph{m_a1, m_c2, m_a2, m_zF, m_c3, m_c4}, rawTarget, workspace);
@@ -58,5 +28,7 @@ OffsetWristLinks YaikOffsetWristAbbCrb15000_10_1_52::links() const
     links.c1 = m_c1;
     return links;
 }
+
+template class OffsetWristSolver<YaikOffsetWristAbbCrb15000_10_1_52>;
 
 } // namespace orvo

@@ -11,36 +11,6 @@ YaikOffsetWristDensoCVR038::YaikOffsetWristDensoCVR038(double c2, double a2, dou
 {
 }
 
-std::vector<Jps> YaikOffsetWristDensoCVR038::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-std::vector<YaikSolution> YaikOffsetWristDensoCVR038::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoCVR038::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-void YaikOffsetWristDensoCVR038::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoCVR038::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoCVR038::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
 void YaikOffsetWristDensoCVR038::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
     raw_ik::computeRawIk(raw_ik::DensoCVR038Graph{m_c2, m_a2, m_b, m_c3, m_y5, m_c4}, rawTarget, workspace);
@@ -58,5 +28,7 @@ OffsetWristLinks YaikOffsetWristDensoCVR038::links() const
     links.c1 = m_c1;
     return links;
 }
+
+template class OffsetWristSolver<YaikOffsetWristDensoCVR038>;
 
 } // namespace orvo

@@ -2,18 +2,15 @@
 
 #include <Eigen/Core>
 
-#include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
-#include "offset_wrist_chain.h"
-#include "verified_ik.h"
-#include "yaik_base.h"
+#include "offset_wrist_solver.h"
 
 namespace orvo {
 
 /// Generated closed-form solver of Denso CVR038 arms: lateral offsets b of joint 3 and y5 of joint
 /// 5. Holds its link constants only (metres, meanings as in OffsetWristLinks); read-only after
 /// construction.
-class YaikOffsetWristDensoCVR038 : public YaikBase
+class YaikOffsetWristDensoCVR038 : public OffsetWristSolver<YaikOffsetWristDensoCVR038>
 {
 public:
     /// Record length of its raw solver graph.
@@ -37,23 +34,12 @@ public:
     /// Stores the constants in this order: c2, a2, b, c3, y5, c4, c1.
     YaikOffsetWristDensoCVR038(double c2, double a2, double b, double c3, double y5, double c4, double c1);
 
-    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
-    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
-    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
-    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
-
-    /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
-    Eigen::Matrix4d computeFk(const YaikSolution& q) const;
-    /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j).
-    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const;
-    /// A base-frame target in the solver frame (columns (Z, −Y, X), z lowered by c1); bottom row (0, 0, 0, 1).
-    Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
-    /// The inverse of toRawTarget.
-    Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
     /// The unverified raw solutions of @p rawTarget (in the solver frame) in @p workspace.output.
     void computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const;
 
 private:
+    friend class OffsetWristSolver<YaikOffsetWristDensoCVR038>;
+
     OffsetWristLinks links() const;
 
     double m_c2;
@@ -64,5 +50,7 @@ private:
     double m_c4;
     double m_c1;
 };
+
+extern template class OffsetWristSolver<YaikOffsetWristDensoCVR038>;
 
 } // namespace orvo

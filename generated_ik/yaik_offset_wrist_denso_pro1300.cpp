@@ -11,36 +11,6 @@ YaikOffsetWristDensoPro1300::YaikOffsetWristDensoPro1300(double c2, double b, do
 {
 }
 
-std::vector<Jps> YaikOffsetWristDensoPro1300::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-std::vector<YaikSolution> YaikOffsetWristDensoPro1300::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoPro1300::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-void YaikOffsetWristDensoPro1300::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoPro1300::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-Eigen::Matrix4d YaikOffsetWristDensoPro1300::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
 void YaikOffsetWristDensoPro1300::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
     // The graph's sideways offset d is the lateral offset of joint 5 that this class holds as y5.
@@ -58,5 +28,7 @@ OffsetWristLinks YaikOffsetWristDensoPro1300::links() const
     links.c1 = m_c1;
     return links;
 }
+
+template class OffsetWristSolver<YaikOffsetWristDensoPro1300>;
 
 } // namespace orvo

@@ -13,42 +13,6 @@ YaikOffsetWristRokaeSR<Variant>::YaikOffsetWristRokaeSR(double l2, double a2, do
 }
 
 template <typename Variant>
-std::vector<Jps> YaikOffsetWristRokaeSR<Variant>::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-template <typename Variant>
-std::vector<YaikSolution> YaikOffsetWristRokaeSR<Variant>::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-template <typename Variant>
-Eigen::Matrix4d YaikOffsetWristRokaeSR<Variant>::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-template <typename Variant>
-void YaikOffsetWristRokaeSR<Variant>::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-template <typename Variant>
-Eigen::Matrix4d YaikOffsetWristRokaeSR<Variant>::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-template <typename Variant>
-Eigen::Matrix4d YaikOffsetWristRokaeSR<Variant>::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
-template <typename Variant>
 void YaikOffsetWristRokaeSR<Variant>::computeRawIk(const Eigen::Matrix4d& rawTarget,
                                                    raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
@@ -70,6 +34,8 @@ OffsetWristLinks YaikOffsetWristRokaeSR<Variant>::links() const
     return links;
 }
 
+template class OffsetWristSolver<YaikOffsetWristRokaeSR<RokaeSR3Variant>>;
+template class OffsetWristSolver<YaikOffsetWristRokaeSR<RokaeSR4Variant>>;
 template class YaikOffsetWristRokaeSR<RokaeSR3Variant>;
 template class YaikOffsetWristRokaeSR<RokaeSR4Variant>;
 

@@ -2,12 +2,9 @@
 
 #include <Eigen/Core>
 
-#include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
 #include "generated_ik/raw/rokae_sr_graph.h"
-#include "offset_wrist_chain.h"
-#include "verified_ik.h"
-#include "yaik_base.h"
+#include "offset_wrist_solver.h"
 
 namespace orvo {
 
@@ -33,7 +30,7 @@ struct RokaeSR4Variant
 /// Generated closed-form solver of Rokae SR arms: upper arm l2 tilted by kPhi2 towards +x. Holds
 /// its link constants only (metres, meanings as in OffsetWristLinks); read-only after construction.
 template <typename Variant>
-class YaikOffsetWristRokaeSR : public YaikBase
+class YaikOffsetWristRokaeSR : public OffsetWristSolver<YaikOffsetWristRokaeSR<Variant>>
 {
 public:
     /// Record length of its raw solver graph.
@@ -60,23 +57,12 @@ public:
     /// Stores the constants in this order: upper arm l2, then a2, c3, y5, c4, c1.
     YaikOffsetWristRokaeSR(double l2, double a2, double c3, double y5, double c4, double c1);
 
-    /// Every verified solution of @p target (joint 6's frame in the base frame), values in [−π, π].
-    std::vector<Jps> solveIk(const Eigen::Matrix4d& target) const override;
-    /// The verified solutions of @p target as joint values, ordered and de-duplicated.
-    std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
-
-    /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
-    Eigen::Matrix4d computeFk(const YaikSolution& q) const;
-    /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j).
-    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const;
-    /// A base-frame target in the solver frame (columns (Z, −Y, X), z lowered by c1); bottom row (0, 0, 0, 1).
-    Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
-    /// The inverse of toRawTarget.
-    Eigen::Matrix4d fromRawTarget(const Eigen::Matrix4d& rawTarget) const;
     /// The unverified raw solutions of @p rawTarget (in the solver frame) in @p workspace.output.
     void computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const;
 
 private:
+    friend class OffsetWristSolver<YaikOffsetWristRokaeSR<Variant>>;
+
     OffsetWristLinks links() const;
 
     double m_l2;
@@ -86,6 +72,11 @@ private:
     double m_c4;
     double m_c1;
 };
+
+extern template class OffsetWristSolver<YaikOffsetWristRokaeSR<RokaeSR3Variant>>;
+extern template class OffsetWristSolver<YaikOffsetWristRokaeSR<RokaeSR4Variant>>;
+extern template class YaikOffsetWristRokaeSR<RokaeSR3Variant>;
+extern template class YaikOffsetWristRokaeSR<RokaeSR4Variant>;
 
 /// Generated closed-form solver of Rokae SR3 arms.
 class YaikOffsetWristRokaeSR3 : public YaikOffsetWristRokaeSR<RokaeSR3Variant>
@@ -100,8 +91,5 @@ class YaikOffsetWristRokaeSR4 : public YaikOffsetWristRokaeSR<RokaeSR4Variant>
 public:
     using YaikOffsetWristRokaeSR::YaikOffsetWristRokaeSR;
 };
-
-extern template class YaikOffsetWristRokaeSR<RokaeSR3Variant>;
-extern template class YaikOffsetWristRokaeSR<RokaeSR4Variant>;
 
 } // namespace orvo

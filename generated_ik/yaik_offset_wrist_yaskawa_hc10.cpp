@@ -11,36 +11,6 @@ YaikOffsetWristYaskawaHC10::YaikOffsetWristYaskawaHC10(double c2, double c3, dou
 {
 }
 
-std::vector<Jps> YaikOffsetWristYaskawaHC10::solveIk(const Eigen::Matrix4d& target) const
-{
-    return toJpsVector(computeIk(target));
-}
-
-std::vector<YaikSolution> YaikOffsetWristYaskawaHC10::computeIk(const Eigen::Matrix4d& target) const
-{
-    return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikOffsetWristYaskawaHC10::computeFk(const YaikSolution& q) const
-{
-    return calcOffsetWristFk(links(), q);
-}
-
-void YaikOffsetWristYaskawaHC10::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcOffsetWristTwistJacobian(links(), q, jacobian);
-}
-
-Eigen::Matrix4d YaikOffsetWristYaskawaHC10::toRawTarget(const Eigen::Matrix4d& target) const
-{
-    return toOffsetWristRawTarget(target, m_c1);
-}
-
-Eigen::Matrix4d YaikOffsetWristYaskawaHC10::fromRawTarget(const Eigen::Matrix4d& rawTarget) const
-{
-    return fromOffsetWristRawTarget(rawTarget, m_c1);
-}
-
 void YaikOffsetWristYaskawaHC10::computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const
 {
     // The graph's sideways offset d is the lateral offset of joint 5 that this class holds as y5.
@@ -57,5 +27,7 @@ OffsetWristLinks YaikOffsetWristYaskawaHC10::links() const
     links.c1 = m_c1;
     return links;
 }
+
+template class OffsetWristSolver<YaikOffsetWristYaskawaHC10>;
 
 } // namespace orvo
