@@ -5,6 +5,7 @@
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
+#include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_spherical_wrist.h"
 
 namespace orvo {
@@ -32,6 +33,14 @@ RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotP
                                    p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
 }
 
+RobotKinematics* createGeneralSphericalWrist(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotGeneralSphericalWrist(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                          p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, dh[6],
+                                          p.link3DynamicLimits, p.link4DynamicLimits, p.flangeOrientation, {});
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -42,6 +51,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxis:
     case RobotModelKind::SphericalWristSixAxisJ3Plink:
         return createSphericalWrist(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
+        return createGeneralSphericalWrist(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
@@ -54,7 +65,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
-    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
     case RobotModelKind::OffsetWristYFanucCrx10ia:
     case RobotModelKind::OffsetWristYDensoCobotta:
     case RobotModelKind::OffsetWristZAbbCrb15000:
