@@ -6,6 +6,7 @@
 
 #include "join_sentences.h"
 #include "robots/robot_spherical_wrist.h"
+#include "robots/robot_ur_like.h"
 
 namespace orvo {
 
@@ -32,6 +33,13 @@ RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotP
                                    p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
 }
 
+RobotKinematics* createUrLike(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
+                           p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -42,11 +50,12 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxis:
     case RobotModelKind::SphericalWristSixAxisJ3Plink:
         return createSphericalWrist(robotType, *this);
+    case RobotModelKind::UrUr5Like:
+        return createUrLike(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
-    case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::ScaraThreeAxis:
     case RobotModelKind::ScaraFourAxis:

@@ -123,7 +123,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         ErrorDesc error;
         const auto model = create(type.toStdString(), error);
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
-                           || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink;
+                           || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
+                           || it.value() == RobotModelKind::UrUr5Like;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
