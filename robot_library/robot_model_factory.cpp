@@ -7,6 +7,7 @@
 #include "join_sentences.h"
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_spherical_wrist.h"
+#include "robots/robot_ur_like.h"
 
 namespace orvo {
 
@@ -41,6 +42,13 @@ RobotKinematics* createGeneralSphericalWrist(const std::string& robotType, const
                                           p.link3DynamicLimits, p.link4DynamicLimits, p.flangeOrientation, {});
 }
 
+RobotKinematics* createUrLike(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
+                           p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -53,11 +61,12 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createSphericalWrist(robotType, *this);
     case RobotModelKind::SphericalWristSixAxisStaubliTx260:
         return createGeneralSphericalWrist(robotType, *this);
+    case RobotModelKind::UrUr5Like:
+        return createUrLike(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
-    case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::ScaraThreeAxis:
     case RobotModelKind::ScaraFourAxis:
