@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
@@ -32,6 +33,14 @@ RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotP
                                    p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
 }
 
+RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                               p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                               p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -42,9 +51,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxis:
     case RobotModelKind::SphericalWristSixAxisJ3Plink:
         return createSphericalWrist(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
+        return createPalletizer(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
     case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
