@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
@@ -49,6 +50,14 @@ RobotKinematics* createUrLike(const std::string& robotType, const RobotParameter
                            p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
 }
 
+RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                               p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                               p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -63,9 +72,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createGeneralSphericalWrist(robotType, *this);
     case RobotModelKind::UrUr5Like:
         return createUrLike(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
+        return createPalletizer(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::ScaraThreeAxis:
