@@ -124,10 +124,21 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         const auto model = create(type.toStdString(), error);
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
-                           || it.value() == RobotModelKind::SphericalWristSixAxisStaubliTx260;
-        EXPECT_EQ(model != nullptr, built);
-        if (built)
+                           || it.value() == RobotModelKind::SphericalWristSixAxisStaubliTx260
+                           || (it.value() >= RobotModelKind::OffsetWristYFanucCrx10ia
+                               && it.value() <= RobotModelKind::OffsetWristZAbbCrb15000Long);
+        // Equal lengths give the Rokae upper arm a tilt that their solvers do not have.
+        const bool unusable = it.value() == RobotModelKind::OffsetWristYRokaeSr3
+                              || it.value() == RobotModelKind::OffsetWristYRokaeSr4;
+        EXPECT_EQ(model != nullptr, built && !unusable);
+        if (built) {
+            if (unusable) {
+                const ErrorDesc wanted = RobotResourceLoadingResult{Type::AlgoFileParseFailed, type}.toErrorDesc();
+                EXPECT_EQ(error.title, wanted.title);
+                EXPECT_EQ(error.solution, wanted.solution);
+            }
             continue;
+        }
         EXPECT_EQ(error.title, "Robot " + type + " not supported");
         EXPECT_EQ(error.solution, "The kinematic model " + QString::number(static_cast<int>(it.value())) + " of robot "
                                       + type + " is not available in this version. Please select another robot.");
