@@ -6,6 +6,7 @@
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
+#include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_spherical_wrist.h"
 
 namespace orvo {
@@ -41,6 +42,14 @@ RobotKinematics* createPalletizer(const std::string& robotType, const RobotParam
                                p.flangeOrientation);
 }
 
+RobotKinematics* createKawasakiPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer_KAWASAKI(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                        p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                        p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -54,8 +63,9 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
+        return createKawasakiPalletizer(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::ScaraThreeAxis:

@@ -125,7 +125,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
                            || it.value() == RobotModelKind::Palletizer
-                           || it.value() == RobotModelKind::PalletizerNoPlink;
+                           || it.value() == RobotModelKind::PalletizerNoPlink
+                           || it.value() == RobotModelKind::PalletizerKawasakiCp180lLike;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
