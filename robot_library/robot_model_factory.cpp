@@ -50,6 +50,14 @@ RobotKinematics* createKawasakiPalletizer(const std::string& robotType, const Ro
                                         p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
 }
 
+RobotKinematics* createFiveAxisPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new PalletizerFiveAxisKukaKr4702PaLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                                  p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                                  p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -65,6 +73,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createPalletizer(robotType, *this);
     case RobotModelKind::PalletizerKawasakiCp180lLike:
         return createKawasakiPalletizer(robotType, *this);
+    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
+        return createFiveAxisPalletizer(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
@@ -84,7 +94,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::OffsetWristZAbbCrb15000Long:
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
-    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
     case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:

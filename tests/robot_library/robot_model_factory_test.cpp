@@ -126,7 +126,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
                            || it.value() == RobotModelKind::Palletizer
                            || it.value() == RobotModelKind::PalletizerNoPlink
-                           || it.value() == RobotModelKind::PalletizerKawasakiCp180lLike;
+                           || it.value() == RobotModelKind::PalletizerKawasakiCp180lLike
+                           || it.value() == RobotModelKind::PalletizerFiveAxisKukaKr4702Pa;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;

@@ -45,19 +45,28 @@ inline QJsonObject withMasteringFlipsAndBase(QJsonObject algo, int dof)
     return algo;
 }
 
-/// Draws @p draws joint vectors q inside the limits of @p model and checks, for each that @p skip does
-/// not refuse (ill-conditioned draws have tests of their own): every solution of
-/// calcAllFlangeIkSolution(FK(q)) reproduces FK(q) within 1e-9 by @p error, one of them is q up to
-/// whole turns (1e-9), and calcJpsFlangeIk(FK(q), q, 0) returns q. Returns how many were checked.
+/// Draws @p draws joint vectors q inside the limits of @p model (changed by @p adjust when given, and
+/// drawn again when that leaves the limits) and checks, for each that @p skip does not refuse
+/// (ill-conditioned draws have tests of their own): every solution of calcAllFlangeIkSolution(FK(q))
+/// reproduces FK(q) within 1e-9 by @p error, one of them is q up to whole turns (1e-9), and
+/// calcJpsFlangeIk(FK(q), q, 0) returns q. Returns how many were checked.
 template <typename Random>
 int checkIkRoundTrips(const RobotKinematics& model, Random& random, int draws,
                       const std::function<bool(const Jps&)>& skip,
-                      double (*error)(const Pose&, const Pose&) = poseError)
+                      double (*error)(const Pose&, const Pose&) = poseError,
+                      const std::function<void(Jps&)>& adjust = nullptr)
 {
     int tested = 0;
-    for (int n = 0; n < draws; ++n) {
-        const Jps q = drawJpsInLimits(model, random);
+    // An adjusted draw outside the limits is drawn again, a bounded number of times.
+    for (int n = 0, attempts = 0; n < draws && attempts < 100 * draws; ++attempts) {
+        Jps q = drawJpsInLimits(model, random);
         EXPECT_EQ(q.count(), model.dof());
+        if (adjust) {
+            adjust(q);
+            if (!model.isJpsInLimits(q))
+                continue;
+        }
+        ++n;
         if (q.count() != model.dof() || skip(q))
             continue;
         SCOPED_TRACE(q.toString());
