@@ -7,6 +7,8 @@
 
 #include "join_sentences.h"
 #include "robots/robot_palletizer_kawasaki.h"
+#include "robots/robot_scara.h"
+#include "robots/scara_translation_first.h"
 #include "robots/robot_spherical_wrist.h"
 
 namespace orvo {
@@ -58,6 +60,23 @@ RobotKinematics* createFiveAxisPalletizer(const std::string& robotType, const Ro
                                                   p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
 }
 
+RobotKinematics* createScara(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::ScaraThreeAxis)
+        return new RobotScara3(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                               p.masteringJoints, p.axisFlip, p.flangeOrientation, 3);
+    return new RobotScara4(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits, p.masteringJoints,
+                           p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new ScaraFourAxisTranslation1st(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                                           p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -75,12 +94,14 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createKawasakiPalletizer(robotType, *this);
     case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
         return createFiveAxisPalletizer(robotType, *this);
+    case RobotModelKind::ScaraThreeAxis:
+    case RobotModelKind::ScaraFourAxis:
+        return createScara(robotType, *this);
+    case RobotModelKind::ScaraFourAxisTranslation1st:
+        return createScaraTranslationFirst(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
-    case RobotModelKind::ScaraThreeAxis:
-    case RobotModelKind::ScaraFourAxis:
-    case RobotModelKind::ScaraFourAxisTranslation1st:
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:

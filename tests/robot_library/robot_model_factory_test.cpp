@@ -127,7 +127,10 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::Palletizer
                            || it.value() == RobotModelKind::PalletizerNoPlink
                            || it.value() == RobotModelKind::PalletizerKawasakiCp180lLike
-                           || it.value() == RobotModelKind::PalletizerFiveAxisKukaKr4702Pa;
+                           || it.value() == RobotModelKind::PalletizerFiveAxisKukaKr4702Pa
+                           || it.value() == RobotModelKind::ScaraThreeAxis
+                           || it.value() == RobotModelKind::ScaraFourAxis
+                           || it.value() == RobotModelKind::ScaraFourAxisTranslation1st;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
