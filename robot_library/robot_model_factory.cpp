@@ -11,6 +11,9 @@
 #include "join_sentences.h"
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_six_axis_wrist_offset.h"
+#include "robots/robot_palletizer_kawasaki.h"
+#include "robots/robot_scara.h"
+#include "robots/scara_translation_first.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_ur_like.h"
 
@@ -96,6 +99,39 @@ RobotKinematics* createOffsetWrist(const std::string& robotType, const RobotPara
                                        p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
+RobotKinematics* createKawasakiPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer_KAWASAKI(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                        p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                        p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
+RobotKinematics* createFiveAxisPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new PalletizerFiveAxisKukaKr4702PaLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                                  p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                                  p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
+RobotKinematics* createScara(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::ScaraThreeAxis)
+        return new RobotScara3(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                               p.masteringJoints, p.axisFlip, p.flangeOrientation, 3);
+    return new RobotScara4(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits, p.masteringJoints,
+                           p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new ScaraFourAxisTranslation1st(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                                           p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -127,18 +163,22 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
-    case RobotModelKind::UrUr5LikePrecise:
+        return createKawasakiPalletizer(robotType, *this);
+    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
+        return createFiveAxisPalletizer(robotType, *this);
     case RobotModelKind::ScaraThreeAxis:
     case RobotModelKind::ScaraFourAxis:
+        return createScara(robotType, *this);
     case RobotModelKind::ScaraFourAxisTranslation1st:
+        return createScaraTranslationFirst(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
+    case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
-    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
     case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:
