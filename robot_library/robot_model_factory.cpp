@@ -1,14 +1,17 @@
 #include <orvo/robot_kinematics.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
 
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
+#include <orvo/tolerances.h>
 
 #include "join_sentences.h"
 #include "robots/robot_general_spherical_wrist.h"
+#include "robots/robot_painting_six_axis.h"
 #include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_spherical_wrist.h"
 
@@ -79,6 +82,21 @@ RobotKinematics* createOffsetWrist(const std::string& robotType, const RobotPara
                                        p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
+RobotKinematics* createPainting(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    const std::vector<double>& e = p.dh;
+    // The generated solver has no place for the offsets E2 and E4, and E8 = 0 leaves its wrist tilt
+    // without a finite cosine: no solution would reproduce its pose.
+    const bool finite = std::all_of(e.begin(), e.begin() + 8, [](double v) { return std::isfinite(v); });
+    if (!finite || std::abs(e[1]) > kZeroTolerance || std::abs(e[3]) > kZeroTolerance || std::abs(e[7]) <= kZeroTolerance) {
+        error = unusableParameters(robotType);
+        return nullptr;
+    }
+    return new RobotPaintingSixAxis(robotType, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], p.minLimits, p.maxLimits,
+                                    p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                                    p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -106,6 +124,7 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::OffsetWristZAbbCrb15000Long:
         return createOffsetWrist(robotType, *this, {3, 0, 1, 2, 3, 4, 5, -1, -1, 6, -1}, error);
     case RobotModelKind::PaintingSixAxis:
+        return createPainting(robotType, *this, error);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
     case RobotModelKind::PalletizerKawasakiCp180lLike:

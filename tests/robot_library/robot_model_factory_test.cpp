@@ -125,11 +125,14 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
                            || it.value() == RobotModelKind::SphericalWristSixAxisStaubliTx260
+                           || it.value() == RobotModelKind::PaintingSixAxis
                            || (it.value() >= RobotModelKind::OffsetWristYFanucCrx10ia
                                && it.value() <= RobotModelKind::OffsetWristZAbbCrb15000Long);
-        // Equal lengths give the Rokae upper arm a tilt that their solvers do not have.
+        // Equal lengths give the Rokae upper arm a tilt that their solvers do not have, and the painting
+        // arm offsets E2 and E4 that its solver has no place for.
         const bool unusable = it.value() == RobotModelKind::OffsetWristYRokaeSr3
-                              || it.value() == RobotModelKind::OffsetWristYRokaeSr4;
+                              || it.value() == RobotModelKind::OffsetWristYRokaeSr4
+                              || it.value() == RobotModelKind::PaintingSixAxis;
         EXPECT_EQ(model != nullptr, built && !unusable);
         if (built) {
             if (unusable) {
