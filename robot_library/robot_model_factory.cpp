@@ -10,6 +10,7 @@
 #include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_five_axis.h"
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_painting_six_axis.h"
 #include "robots/robot_six_axis_wrist_offset.h"
@@ -97,6 +98,14 @@ RobotKinematics* createPainting(const std::string& robotType, const RobotParamet
                                     p.flangeOrientation);
 }
 
+RobotKinematics* createFiveAxis(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotFiveAxis(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                             p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.link4DynamicLimits,
+                             p.dhPassive, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -125,6 +134,9 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createOffsetWrist(robotType, *this, {3, 0, 1, 2, 3, 4, 5, -1, -1, 6, -1}, error);
     case RobotModelKind::PaintingSixAxis:
         return createPainting(robotType, *this, error);
+    case RobotModelKind::SphericalWristFiveAxis:
+    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
+        return createFiveAxis(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
@@ -134,8 +146,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::ScaraFourAxis:
     case RobotModelKind::ScaraFourAxisTranslation1st:
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
-    case RobotModelKind::SphericalWristFiveAxis:
-    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
     case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:

@@ -126,6 +126,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
                            || it.value() == RobotModelKind::SphericalWristSixAxisStaubliTx260
                            || it.value() == RobotModelKind::PaintingSixAxis
+                           || it.value() == RobotModelKind::SphericalWristFiveAxis
+                           || it.value() == RobotModelKind::SphericalWristFiveAxisJ3Plink
                            || (it.value() >= RobotModelKind::OffsetWristYFanucCrx10ia
                                && it.value() <= RobotModelKind::OffsetWristZAbbCrb15000Long);
         // Equal lengths give the Rokae upper arm a tilt that their solvers do not have, and the painting
