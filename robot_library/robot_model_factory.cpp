@@ -1,5 +1,6 @@
 #include <orvo/robot_kinematics.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -7,9 +8,12 @@
 #include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
+#include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_five_axis.h"
 #include "robots/robot_general_spherical_wrist.h"
+#include "robots/robot_painting_six_axis.h"
 #include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
@@ -132,6 +136,29 @@ RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const
                                            p.masteringJoints, p.axisFlip, p.flangeOrientation);
 }
 
+RobotKinematics* createPainting(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    const std::vector<double>& e = p.dh;
+    // The generated solver has no place for the offsets E2 and E4, and E8 = 0 leaves its wrist tilt
+    // without a finite cosine: no solution would reproduce its pose.
+    const bool finite = std::all_of(e.begin(), e.begin() + 8, [](double v) { return std::isfinite(v); });
+    if (!finite || std::abs(e[1]) > kZeroTolerance || std::abs(e[3]) > kZeroTolerance || std::abs(e[7]) <= kZeroTolerance) {
+        error = unusableParameters(robotType);
+        return nullptr;
+    }
+    return new RobotPaintingSixAxis(robotType, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], p.minLimits, p.maxLimits,
+                                    p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                                    p.flangeOrientation);
+}
+
+RobotKinematics* createFiveAxis(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotFiveAxis(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                             p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.link4DynamicLimits,
+                             p.dhPassive, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -160,6 +187,11 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createOffsetWrist(robotType, *this, {6, 0, -1, 1, 2, 4, 5, -1, 6, -1, 3}, error);
     case RobotModelKind::OffsetWristZAbbCrb15000Long:
         return createOffsetWrist(robotType, *this, {3, 0, 1, 2, 3, 4, 5, -1, -1, 6, -1}, error);
+    case RobotModelKind::PaintingSixAxis:
+        return createPainting(robotType, *this, error);
+    case RobotModelKind::SphericalWristFiveAxis:
+    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
+        return createFiveAxis(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -172,11 +204,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createScara(robotType, *this);
     case RobotModelKind::ScaraFourAxisTranslation1st:
         return createScaraTranslationFirst(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
-    case RobotModelKind::SphericalWristFiveAxis:
-    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
     case RobotModelKind::ArxX5a:
