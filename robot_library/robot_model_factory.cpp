@@ -6,6 +6,7 @@
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
+#include "robots/robot_cartesian.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
 #include "robots/scara_translation_first.h"
@@ -77,6 +78,16 @@ RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const
                                            p.masteringJoints, p.axisFlip, p.flangeOrientation);
 }
 
+RobotKinematics* createCartesian(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::Cartesian)
+        return new RobotCartesian(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits, p.masteringJoints,
+                                  p.axisFlip, 3);
+    return new RobotCartesianFourColumnsFourAxis(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits,
+                                                 p.masteringJoints, p.axisFlip);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -99,6 +110,9 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createScara(robotType, *this);
     case RobotModelKind::ScaraFourAxisTranslation1st:
         return createScaraTranslationFirst(robotType, *this);
+    case RobotModelKind::Cartesian:
+    case RobotModelKind::CartesianFourColumnsFourAxis:
+        return createCartesian(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
@@ -113,8 +127,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::OffsetWristYRokaeSr3:
     case RobotModelKind::OffsetWristYRokaeSr4:
     case RobotModelKind::OffsetWristZAbbCrb15000Long:
-    case RobotModelKind::Cartesian:
-    case RobotModelKind::CartesianFourColumnsFourAxis:
     case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:

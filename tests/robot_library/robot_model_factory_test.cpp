@@ -130,7 +130,9 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::PalletizerFiveAxisKukaKr4702Pa
                            || it.value() == RobotModelKind::ScaraThreeAxis
                            || it.value() == RobotModelKind::ScaraFourAxis
-                           || it.value() == RobotModelKind::ScaraFourAxisTranslation1st;
+                           || it.value() == RobotModelKind::ScaraFourAxisTranslation1st
+                           || it.value() == RobotModelKind::Cartesian
+                           || it.value() == RobotModelKind::CartesianFourColumnsFourAxis;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
