@@ -15,6 +15,7 @@
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_painting_six_axis.h"
 #include "robots/robot_six_axis_wrist_offset.h"
+#include "robots/robot_cartesian.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
 #include "robots/scara_translation_first.h"
@@ -159,6 +160,16 @@ RobotKinematics* createFiveAxis(const std::string& robotType, const RobotParamet
                              p.dhPassive, p.flangeOrientation);
 }
 
+RobotKinematics* createCartesian(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::Cartesian)
+        return new RobotCartesian(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits, p.masteringJoints,
+                                  p.axisFlip, 3);
+    return new RobotCartesianFourColumnsFourAxis(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits,
+                                                 p.masteringJoints, p.axisFlip);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -204,10 +215,11 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createScara(robotType, *this);
     case RobotModelKind::ScaraFourAxisTranslation1st:
         return createScaraTranslationFirst(robotType, *this);
-    case RobotModelKind::UrUr5LikePrecise:
-    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
+        return createCartesian(robotType, *this);
+    case RobotModelKind::UrUr5LikePrecise:
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:
