@@ -6,6 +6,7 @@
 
 #include "join_sentences.h"
 #include "robots/robot_spherical_wrist.h"
+#include "robots/robot_kawasaki_bx250l.h"
 #include "robots/robot_ur_like.h"
 
 namespace orvo {
@@ -40,6 +41,14 @@ RobotKinematics* createUrLike(const std::string& robotType, const RobotParameter
                            p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
 }
 
+RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotKawasakiBX250L(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                   p.dhPassive[2], p.dhPassive[3], p.minLimits, p.maxLimits, p.masteringJoints,
+                                   p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -52,6 +61,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createSphericalWrist(robotType, *this);
     case RobotModelKind::UrUr5Like:
         return createUrLike(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+        return createKawasakiBx250l(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
@@ -60,7 +71,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::ScaraThreeAxis:
     case RobotModelKind::ScaraFourAxis:
     case RobotModelKind::ScaraFourAxisTranslation1st:
-    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
     case RobotModelKind::SphericalWristSixAxisStaubliTx260:

@@ -124,7 +124,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         const auto model = create(type.toStdString(), error);
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
-                           || it.value() == RobotModelKind::UrUr5Like;
+                           || it.value() == RobotModelKind::UrUr5Like
+                           || it.value() == RobotModelKind::SphericalWristSixAxisKawasakiBx250l;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
