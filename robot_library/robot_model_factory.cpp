@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 
+#include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 
 #include "join_sentences.h"
+#include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_kawasaki_bx250l.h"
 #include "robots/robot_ur_like.h"
@@ -34,6 +36,14 @@ RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotP
                                    p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
 }
 
+RobotKinematics* createGeneralSphericalWrist(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotGeneralSphericalWrist(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                          p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, dh[6],
+                                          p.link3DynamicLimits, p.link4DynamicLimits, p.flangeOrientation, {});
+}
+
 RobotKinematics* createUrLike(const std::string& robotType, const RobotParameters& p)
 {
     const std::vector<double>& dh = p.dh;
@@ -49,6 +59,14 @@ RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotP
                                    p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
+RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                               p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                               p.flangeOrientation);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -59,13 +77,16 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxis:
     case RobotModelKind::SphericalWristSixAxisJ3Plink:
         return createSphericalWrist(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
+        return createGeneralSphericalWrist(robotType, *this);
     case RobotModelKind::UrUr5Like:
         return createUrLike(robotType, *this);
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
         return createKawasakiBx250l(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
+        return createPalletizer(robotType, *this);
+    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::PalletizerKawasakiCp180lLike:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::ScaraThreeAxis:
@@ -73,7 +94,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::ScaraFourAxisTranslation1st:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
-    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
     case RobotModelKind::OffsetWristYFanucCrx10ia:
     case RobotModelKind::OffsetWristYDensoCobotta:
     case RobotModelKind::OffsetWristZAbbCrb15000:

@@ -124,7 +124,10 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         const auto model = create(type.toStdString(), error);
         const bool built = it.value() == RobotModelKind::SphericalWristSixAxis
                            || it.value() == RobotModelKind::SphericalWristSixAxisJ3Plink
+                           || it.value() == RobotModelKind::SphericalWristSixAxisStaubliTx260
                            || it.value() == RobotModelKind::UrUr5Like
+                           || it.value() == RobotModelKind::Palletizer
+                           || it.value() == RobotModelKind::PalletizerNoPlink
                            || it.value() == RobotModelKind::SphericalWristSixAxisKawasakiBx250l;
         EXPECT_EQ(model != nullptr, built);
         if (built)
@@ -133,6 +136,19 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         EXPECT_EQ(error.solution, "The kinematic model " + QString::number(static_cast<int>(it.value())) + " of robot "
                                       + type + " is not available in this version. Please select another robot.");
     }
+}
+
+TEST(RobotKinematicsCreate, RefusesAPalletizerWithAShortDhAsUnparsable)
+{
+    test::TemporaryRobotLibrary library;
+    QJsonObject algo = test::TemporaryRobotLibrary::sampleAlgo("kuka_kr180r3200pa");
+    algo["dh"] = QJsonArray{1.045, 0.350, 1.350, 1.200, 0.290};
+    library.writeAlgo("kuka_short", algo);
+    ErrorDesc error;
+    EXPECT_EQ(create("kuka_short", error), nullptr);
+    EXPECT_EQ(error.title, "File kuka_short_algo.json parsing failed");
+    EXPECT_EQ(error.solution, "Failed to parse file kuka_short_algo.json. Please try to reinstall the corresponding "
+                              "robot's package, or select another robot.");
 }
 
 TEST(RobotKinematicsCreate, GivesIndependentModelsOnEveryCall)

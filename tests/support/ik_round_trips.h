@@ -1,29 +1,66 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <orvo/robot_kinematics.h>
 
-#include "robots/verified_solutions.h"
+#include <gtest/gtest.h>
+
 #include "support/joint_checks.h"
 #include "support/sample_robots.h"
 
 namespace orvo::test {
 
-/// Round trips of @p count joint vectors drawn in the limits of @p model: every solution of
-/// calcAllFlangeIkSolution(FK(q)) reproduces FK(q) to 1e-9, and, unless @p illConditioned says the draw
-/// sits near a singularity (where neighbouring solutions merge), the solutions hold q up to whole turns
-/// and calcJpsFlangeIk(FK(q), q, 0) returns q. Returns the number of well-conditioned draws.
+/// Largest of the position distance [m] and the Frobenius distance of the rotation matrices; NaN when
+/// either pose holds NaN, so that a tolerance check fails on it.
+inline double poseError(const Pose& a, const Pose& b)
+{
+    const Eigen::Isometry3d x = a.toAffineEigen();
+    const Eigen::Isometry3d y = b.toAffineEigen();
+    const double position = (x.translation() - y.translation()).norm();
+    const double rotation = (x.linear() - y.linear()).norm();
+    return std::isnan(position) || std::isnan(rotation) ? NAN : std::max(position, rotation);
+}
+
+/// Distance of the positions alone [m].
+inline double positionError(const Pose& a, const Pose& b)
+{
+    return (a.toAffineEigen().translation() - b.toAffineEigen().translation()).norm();
+}
+
+/// A parameter file like @p algo with a mastering value on each of @p dof joints (degrees, or
+/// millimetres for prismatic joints), every axis flipped and the robot mounted by a base pose.
+inline QJsonObject withMasteringFlipsAndBase(QJsonObject algo, int dof)
+{
+    const double values[] = {7.0, -11.0, 13.0, -17.0, 19.0, -23.0, 29.0};
+    QJsonArray mastering;
+    for (int i = 0; i < dof; ++i)
+        mastering.append(values[i]);
+    algo["mastering_joints"] = mastering;
+    algo["axis_flip"] = QString(dof, QLatin1Char('1'));
+    algo["robot_frame_in_robot_base_frame"] = QJsonArray{0.1, -0.2, 0.3, 10, -20, 30};
+    return algo;
+}
+
+/// Round trips of @p draws joint vectors q drawn in the limits of @p model: every solution of
+/// calcAllFlangeIkSolution(FK(q)) reproduces FK(q) within 1e-9 by @p error, and, unless @p illConditioned
+/// says the draw sits near a singularity (where neighbouring solutions merge), the solutions hold q up to
+/// whole turns (1e-9) and calcJpsFlangeIk(FK(q), q, 0) returns q. Returns the number of well-conditioned
+/// draws.
 template <typename Random>
-int checkIkRoundTrips(const RobotKinematics& model, Random& random, int count,
-                      const std::function<bool(const Jps&)>& illConditioned)
+int checkIkRoundTrips(const RobotKinematics& model, Random& random, int draws,
+                      const std::function<bool(const Jps&)>& illConditioned,
+                      double (*error)(const Pose&, const Pose&) = poseError)
 {
     int wellConditioned = 0;
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < draws; ++n) {
         const Jps q = drawJpsInLimits(model, random);
         if (q.count() != model.dof()) {
             ADD_FAILURE() << "no joint vector within the limits";
@@ -34,7 +71,7 @@ int checkIkRoundTrips(const RobotKinematics& model, Random& random, int count,
         const std::vector<Jps> solutions = model.calcAllFlangeIkSolution(target, q);
         bool found = false;
         for (const Jps& s : solutions) {
-            EXPECT_LE(poseDistance(model.calcFlangeFk(s), target), 1e-9) << s.toString();
+            EXPECT_LE(error(model.calcFlangeFk(s), target), 1e-9) << s.toString();
             found = found || sameUpToWholeTurns(s, q, 1e-9);
         }
         if (illConditioned(q))
