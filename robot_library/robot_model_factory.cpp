@@ -1,11 +1,15 @@
 #include <orvo/robot_kinematics.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 
 #include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
+#include <orvo/robot_resource_loading_result.h>
 
 #include "join_sentences.h"
+#include "robots/robot_arx.h"
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_kawasaki_bx250l.h"
@@ -59,6 +63,30 @@ RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotP
                                    p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
+/// The refusal of a parameter file whose values do not describe one arm of its kind.
+ErrorDesc parseFailed(const std::string& robotType)
+{
+    return RobotResourceLoadingResult{RobotResourceLoadingResult::Type::AlgoFileParseFailed,
+                                      QString::fromStdString(robotType)}
+        .toErrorDesc();
+}
+
+/// An ARX arm: the closed form knows no coupling, and DH rows, when given, must describe the same arm.
+RobotKinematics* createArx(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    if (p.coupledType != CoupledType::NoCoupling) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    auto model = std::make_unique<RobotARX>(robotType, p.coupledType, p.dh, p.dhRows, p.minLimits, p.maxLimits,
+                                            p.masteringJoints, p.axisFlip);
+    if (!model->agreesWithDhRows()) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    return model.release();
+}
+
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
 {
     const std::vector<double>& dh = p.dh;
@@ -83,6 +111,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createUrLike(robotType, *this);
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
         return createKawasakiBx250l(robotType, *this);
+    case RobotModelKind::ArxX5a:
+        return createArx(robotType, *this, error);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -104,7 +134,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
     case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
-    case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:
         error = notAvailable(robotType, modelKind);

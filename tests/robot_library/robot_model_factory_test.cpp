@@ -128,7 +128,8 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::UrUr5Like
                            || it.value() == RobotModelKind::Palletizer
                            || it.value() == RobotModelKind::PalletizerNoPlink
-                           || it.value() == RobotModelKind::SphericalWristSixAxisKawasakiBx250l;
+                           || it.value() == RobotModelKind::SphericalWristSixAxisKawasakiBx250l
+                           || it.value() == RobotModelKind::ArxX5a;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
