@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 
@@ -11,16 +12,18 @@
 #include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_arx.h"
+#include "robots/robot_cartesian.h"
 #include "robots/robot_five_axis.h"
 #include "robots/robot_general_spherical_wrist.h"
+#include "robots/robot_kawasaki_bx250l.h"
 #include "robots/robot_painting_six_axis.h"
-#include "robots/robot_six_axis_wrist_offset.h"
-#include "robots/robot_cartesian.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
-#include "robots/scara_translation_first.h"
+#include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_ur_like.h"
+#include "robots/scara_translation_first.h"
 
 namespace orvo {
 
@@ -60,6 +63,38 @@ RobotKinematics* createUrLike(const std::string& robotType, const RobotParameter
     const std::vector<double>& dh = p.dh;
     return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
                            p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotKawasakiBX250L(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                   p.dhPassive[2], p.dhPassive[3], p.minLimits, p.maxLimits, p.masteringJoints,
+                                   p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
+}
+
+/// The refusal of a parameter file whose values do not describe one arm of its kind.
+ErrorDesc parseFailed(const std::string& robotType)
+{
+    return RobotResourceLoadingResult{RobotResourceLoadingResult::Type::AlgoFileParseFailed,
+                                      QString::fromStdString(robotType)}
+        .toErrorDesc();
+}
+
+/// An ARX arm: the closed form knows no coupling, and DH rows, when given, must describe the same arm.
+RobotKinematics* createArx(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    if (p.coupledType != CoupledType::NoCoupling) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    auto model = std::make_unique<RobotARX>(robotType, p.coupledType, p.dh, p.dhRows, p.minLimits, p.maxLimits,
+                                            p.masteringJoints, p.axisFlip);
+    if (!model->agreesWithDhRows()) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    return model.release();
 }
 
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
@@ -203,6 +238,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
         return createFiveAxis(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+        return createKawasakiBx250l(robotType, *this);
+    case RobotModelKind::ArxX5a:
+        return createArx(robotType, *this, error);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -219,8 +258,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::CartesianFourColumnsFourAxis:
         return createCartesian(robotType, *this);
     case RobotModelKind::UrUr5LikePrecise:
-    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
-    case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:
         error = notAvailable(robotType, modelKind);

@@ -272,6 +272,8 @@ protected:
     const RobotJoint& j3PassiveLink() const { return m_j3PassiveLink; }
     const RobotJoint& j2PassiveLinkA() const { return m_j2PassiveLinkA; }
     const RobotJoint& j2PassiveLinkB() const { return m_j2PassiveLinkB; }
+    /// For a family that describes its own J2 linkage links: their number (linkCount() counts them).
+    void setJ2PassiveLinkageLinksCount(int32_t count) { m_j2PassiveLinkageLinksCount = count; }
 
     /// Appends the two frames of a J3 passive linkage (crank, link) to @p frames, which holds the J1 frame
     /// first; @p decoupled tells whether @p jps is in the model's convention.
