@@ -25,7 +25,7 @@ RobotSphericalWrist::RobotSphericalWrist(const std::string& robotType, CoupledTy
                                          const OQuaternion& flangeOrientation, const std::vector<double>& dhPassive)
     : RobotKinematics(robotType, coupledType, masteringJoints, AlgoType::SphericalWrist, kSixJoints, axisFlip,
                       link3DynamicLimit, link4DynamicLimit, dhPassive),
-      m_lengths{c1, a1, c2, b, a2, c3, c4}
+      m_lengths{c1, a1, c2, b, a2, c3, c4}, m_forearm(calcForearmGeometry(m_lengths))
 {
     if (minLimits.size() < kSixJoints || maxLimits.size() < kSixJoints)
         throw std::invalid_argument("RobotSphericalWrist needs six joint limits");
@@ -95,7 +95,7 @@ std::optional<std::pair<double, double>> RobotSphericalWrist::calcQ1Candidates(c
 
 void RobotSphericalWrist::calcIkForQ1(const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions) const
 {
-    calcSphericalWristIkForQ1(m_lengths, lastJointPose, q1, solutions);
+    calcSphericalWristIkForQ1(m_lengths, m_forearm, lastJointPose, q1, solutions);
 }
 
 void RobotSphericalWrist::calcWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double q2, double q3,

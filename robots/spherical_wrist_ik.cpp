@@ -64,8 +64,19 @@ std::optional<std::pair<double, double>> calcSphericalWristQ1Candidates(const Sp
     return std::make_pair(facing, halfTurnAway(facing));
 }
 
+ForearmGeometry calcForearmGeometry(const SphericalWristLengths& l)
+{
+    return {std::sqrt(l.a2 * l.a2 + l.c3 * l.c3), std::atan2(-l.a2, l.c3)};
+}
+
 void calcSphericalWristIkForQ1(const SphericalWristLengths& l, const Eigen::Isometry3d& lastJointPose, double q1,
                                std::vector<Jps>& solutions)
+{
+    calcSphericalWristIkForQ1(l, calcForearmGeometry(l), lastJointPose, q1, solutions);
+}
+
+void calcSphericalWristIkForQ1(const SphericalWristLengths& l, const ForearmGeometry& forearm,
+                               const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions)
 {
     const Eigen::Vector3d w = calcWristCentre(l, lastJointPose);
     const double sq1 = std::sin(q1);
@@ -77,21 +88,26 @@ void calcSphericalWristIkForQ1(const SphericalWristLengths& l, const Eigen::Isom
 
     // Law of cosines in the arm plane: with r = |(c3, a2)| and φ = atan2(-a2, c3),
     // e² + z² = c2² + r² - 2·c2·r·sin(q3 + φ), so sin(q3 + φ) = h.
-    const double r = std::sqrt(l.a2 * l.a2 + l.c3 * l.c3);
+    const double r = forearm.length;
     double h = (l.c2 * l.c2 + l.a2 * l.a2 + l.c3 * l.c3 - z * z - e * e) / (2.0 * l.c2 * r);
     if (!isWithinAsinAcos(h))
         return;
     h = std::clamp(h, -1.0, 1.0);
     // asin is well conditioned at h = 0, so it is taken there too: replacing a small h by 0 would move the
     // elbow by up to 1e-6 rad and the solution off the target.
-    const double phi = std::atan2(-l.a2, l.c3);
+    const double phi = forearm.angle;
     const double asinH = std::asin(h);
     const double q3Candidates[2] = {asinH - phi, M_PI - asinH - phi};
+    // cos(q3 + φ) of the two elbows, ±√(1 − h²); the factored form keeps its relative accuracy near h = ±1.
+    const double cosElbow = std::sqrt((1.0 - h) * (1.0 + h));
+    const double k2 = l.c2 - r * h;
 
-    for (double q3 : q3Candidates) {
-        // The wrist centre relative to J2 is Ry(q2)·(k1, 0, k2); solve that rotation for q2.
-        const double k1 = l.c3 * std::cos(q3) + l.a2 * std::sin(q3);
-        const double k2 = l.a2 * std::cos(q3) - l.c3 * std::sin(q3) + l.c2;
+    for (int elbow = 0; elbow < 2; ++elbow) {
+        const double q3 = q3Candidates[elbow];
+        // The wrist centre relative to J2 is Ry(q2)·(k1, 0, k2); solve that rotation for q2. With
+        // (c3, a2) = r·(cos φ, −sin φ): k1 = c3·cos q3 + a2·sin q3 = r·cos(q3 + φ) and
+        // k2 = a2·cos q3 − c3·sin q3 + c2 = c2 − r·sin(q3 + φ).
+        const double k1 = elbow == 0 ? r * cosElbow : -r * cosElbow;
         const double n = k1 * k1 + k2 * k2;
         const double y = (k2 * e - k1 * z) / n;
         const double x = (k2 * z + k1 * e) / n;
