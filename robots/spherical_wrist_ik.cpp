@@ -41,9 +41,9 @@ double remainingWristAngle(const Eigen::Matrix3d& R, double q1, double q23, doub
     return std::atan2(rest(2, 1), rest(1, 1));
 }
 
-/// calcSphericalWristAngles() with the sine and cosine of q1 given.
+/// calcSphericalWristAngles() with the sines and cosines of q1 and of q2 + q3 given.
 void appendWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double sq1, double cq1, double q2, double q3,
-                       std::vector<Jps>& solutions);
+                       double sq23, double cq23, std::vector<Jps>& solutions);
 
 } // namespace
 
@@ -111,27 +111,38 @@ void calcSphericalWristIkForQ1(const SphericalWristLengths& l, const ForearmGeom
         const double n = k1 * k1 + k2 * k2;
         const double y = (k2 * e - k1 * z) / n;
         const double x = (k2 * z + k1 * e) / n;
-        if (isWithinAsinAcos(y) && isWithinAsinAcos(x))
-            appendWristAngles(lastJointPose, q1, sq1, cq1, std::atan2(y, x), q3, solutions);
+        if (!(isWithinAsinAcos(y) && isWithinAsinAcos(x)))
+            continue;
+        // sin and cos of q2 + q3 by the angle sums, from (x, y) ∝ (cos q2, sin q2) and from
+        // q3 = (q3 + φ) − φ, sin(q3 + φ) = h: no further trigonometric call.
+        const double rho = std::sqrt(x * x + y * y);
+        if (!(rho > 0.0))
+            continue;
+        const double cq2 = x / rho;
+        const double sq2 = y / rho;
+        const double cosA = elbow == 0 ? cosElbow : -cosElbow;
+        const double sq3 = (h * l.c3 + cosA * l.a2) / r;
+        const double cq3 = (cosA * l.c3 - h * l.a2) / r;
+        appendWristAngles(lastJointPose, q1, sq1, cq1, std::atan2(y, x), q3, sq2 * cq3 + cq2 * sq3,
+                          cq2 * cq3 - sq2 * sq3, solutions);
     }
 }
 
 void calcSphericalWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double q2, double q3,
                               std::vector<Jps>& solutions)
 {
-    appendWristAngles(lastJointPose, q1, std::sin(q1), std::cos(q1), q2, q3, solutions);
+    appendWristAngles(lastJointPose, q1, std::sin(q1), std::cos(q1), q2, q3, std::sin(q2 + q3), std::cos(q2 + q3),
+                      solutions);
 }
 
 namespace {
 
 void appendWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double sq1, double cq1, double q2, double q3,
-                       std::vector<Jps>& solutions)
+                       double sq23, double cq23, std::vector<Jps>& solutions)
 {
     // The wrist rotation M = (Rz(q1)·Ry(q2 + q3))ᵀ·R equals Rx(q4)·Ry(q5)·Rx(q6); its entries are written
     // out below in the entries r_ij of R.
     const Eigen::Matrix3d R = lastJointPose.linear();
-    const double sq23 = std::sin(q2 + q3);
-    const double cq23 = std::cos(q2 + q3);
 
     const double u = cq1 * R(0, 0) + sq1 * R(1, 0);
     const double cosQ5 = cq23 * u - sq23 * R(2, 0);
