@@ -114,5 +114,146 @@ TEST(NumericalIk, ProjectionConvergesFromUniformSeeds)
     }
 }
 
+TEST(NumericalIk, CoupledArmMeetsTheModelsTarget)
+{
+    test::SixAxisArm arm(CoupledType::J3Absolute, "010000");
+    const Manip m = std::make_shared<const Manipulator>(arm.createManipulator());
+    ProjectionInverseKinematics projection(m, test::flangeOf(*m));
+    AugmentedLagrangianInverseKinematics al(m, test::flangeOf(*m));
+    test::Random random(150);
+    int solved = 0;
+    for (int n = 0; n < 200; ++n) {
+        Jps goal(6), start(6);
+        for (size_t i = 0; i < 6; ++i) {
+            goal[i] = random.uniform(-2.5, 2.5);
+            start[i] = goal[i] + random.uniform(-0.3, 0.3);
+        }
+        const Pose target = arm.calcFlangeFk(goal);
+        for (bool useAl : {false, true}) {
+            Jps jps;
+            const bool ok = useAl ? al.solveIK(target.toAffineEigen(), jps, &start) : projection.solveIK(target.toAffineEigen(), jps, &start);
+            if (!ok)
+                continue;
+            ++solved;
+            SCOPED_TRACE(::testing::Message() << goal.toString() << " -> " << jps.toString());
+            EXPECT_TRUE(arm.calcFlangeFk(jps).isApprox(target, 1e-3));
+        }
+    }
+    EXPECT_GE(solved, 396);
+}
+
+TEST(NumericalIk, TargetFeatureQuaternion)
+{
+    const Manip m = test::sixJointManipulator();
+    ProjectionInverseKinematics solver(m, test::flangeOf(*m));
+    struct Case
+    {
+        Eigen::Matrix3d rotation;
+        std::array<double, 4> quaternion;
+    };
+    Eigen::Matrix3d traceZero; // a turn by 2pi/3 about (1, 1, 1) has trace 0
+    traceZero << 0, 0, 1, 1, 0, 0, 0, 1, 0;
+    const std::vector<Case> cases = {{Eigen::Matrix3d::Identity(), {1, 0, 0, 0}},
+                                     {Eigen::Vector3d(1, -1, -1).asDiagonal(), {0, 1, 0, 0}},
+                                     {Eigen::Vector3d(-1, -1, 1).asDiagonal(), {0, 0, 0, 1}},
+                                     {traceZero, {0.5, 0.5, 0.5, 0.5}}};
+    for (const Case& c : cases) {
+        Isometry target = Isometry::Identity();
+        target.linear() = c.rotation;
+        target.translation() = Eigen::Vector3d(0.1, 0.2, 0.3);
+        Jps jps;
+        solver.solveIK(target, jps, nullptr);
+        const std::array<double, 7>& f = solver.targetFeature();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(f[i], c.quaternion[i]) << i;
+        EXPECT_EQ(f[4], 0.1);
+        EXPECT_EQ(f[6], 0.3);
+    }
+}
+
+TEST(NumericalIk, SeedsOfAnotherLengthStartFromZeros)
+{
+    const Manip m = test::urLikeManipulator();
+    AugmentedLagrangianInverseKinematics solver(m, test::flangeOf(*m));
+    EXPECT_EQ(solver.defaultSeed(), Jps(6, 0.0));
+    const Isometry target = m->calcFlangeFk(Jps{0.2, -0.4, 0.5, 0.1, 0.3, -0.2});
+    Jps fromZeros, fromNull, fromEmpty, fromThree;
+    const Jps zeros(6, 0.0), empty, three{1.0, 2.0, 3.0};
+    const bool ok = solver.solveIK(target, fromZeros, &zeros);
+    EXPECT_EQ(solver.solveIK(target, fromNull, nullptr), ok);
+    EXPECT_EQ(solver.solveIK(target, fromEmpty, &empty), ok);
+    EXPECT_EQ(solver.solveIK(target, fromThree, &three), ok);
+    EXPECT_EQ(fromNull, fromZeros);
+    EXPECT_EQ(fromEmpty, fromZeros);
+    EXPECT_EQ(fromThree, fromZeros);
+}
+
+TEST(NumericalIk, CopiesAndMovesSolveAlike)
+{
+    const Manip m = test::sixJointManipulator();
+    ProjectionInverseKinematics original(m, test::flangeOf(*m));
+    const Jps goal{0.5, -0.3, 0.4, 0.2, -0.6, 0.1};
+    const Jps seed{0.4, -0.2, 0.3, 0.3, -0.5, 0.2};
+    const Isometry target = m->calcFlangeFk(goal);
+    Jps expected;
+    ASSERT_TRUE(original.solveIK(target, expected, &seed));
+    ProjectionInverseKinematics moved(std::move(original));
+    ProjectionInverseKinematics assigned(m, test::flangeOf(*m));
+    assigned = moved;
+    for (ProjectionInverseKinematics* solver : {&original, &moved, &assigned}) {
+        Jps jps;
+        EXPECT_TRUE(solver->solveIK(target, jps, &seed));
+        EXPECT_EQ(jps, expected);
+    }
+    AugmentedLagrangianInverseKinematics al(m, test::flangeOf(*m));
+    AugmentedLagrangianInverseKinematics alMoved(std::move(al));
+    Jps a, b;
+    EXPECT_TRUE(al.solveIK(target, a, &seed));
+    EXPECT_TRUE(alMoved.solveIK(target, b, &seed));
+    EXPECT_EQ(a, b);
+}
+
+TEST(NumericalIk, RefusesANullManipulator)
+{
+    EXPECT_THROW(ProjectionInverseKinematics(nullptr, BodyOrFrameInChain{1, 0}), std::invalid_argument);
+    EXPECT_THROW(AugmentedLagrangianInverseKinematics(nullptr, BodyOrFrameInChain{1, 0}), std::invalid_argument);
+}
+
+// The pose error reads a half turn as no error; a solver must not return the seed as a solution then.
+TEST(NumericalIk, HalfTurnIsNoSuccess)
+{
+    RigidBodyChain chain;
+    chain.addRigidBody(Joint(0, JointType::Revolute, RotationZ, Isometry::Identity(), false), "turn", -4.0, 4.0);
+    chain.addFrame(RigidBodyFrame("flange_frame", 1, Isometry::Identity(), -1));
+    const Manip single = test::makeManipulator(chain, -4.0, 4.0);
+    Isometry halfTurn = Isometry::Identity();
+    halfTurn.linear() = Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitZ()).toRotationMatrix();
+    const Jps zero{0.0};
+    ProjectionInverseKinematics projection(single, test::flangeOf(*single));
+    AugmentedLagrangianInverseKinematics al(single, test::flangeOf(*single));
+    for (int useAl = 0; useAl < 2; ++useAl) {
+        Jps jps;
+        const bool ok = useAl ? al.solveIK(halfTurn, jps, &zero) : projection.solveIK(halfTurn, jps, &zero);
+        if (ok) {
+            EXPECT_NEAR(std::abs(jps[0]), M_PI, 1e-3) << useAl;
+        }
+    }
+    // The UR-like flange at home turned by pi about J6, from home.
+    const Manip ur = test::urLikeManipulator();
+    const Jps home{0.0, -M_PI / 2, 0.0, -M_PI / 2, 0.0, 0.0};
+    const Isometry target = ur->calcFlangeFk(home) * Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitZ());
+    ProjectionInverseKinematics urProjection(ur, test::flangeOf(*ur));
+    AugmentedLagrangianInverseKinematics urAl(ur, test::flangeOf(*ur));
+    for (int useAl = 0; useAl < 2; ++useAl) {
+        Jps jps;
+        const bool ok = useAl ? urAl.solveIK(target, jps, &home) : urProjection.solveIK(target, jps, &home);
+        if (ok) {
+            const auto [position, angle] = poseError(*ur, jps, target);
+            EXPECT_LE(position, 1e-3) << useAl;
+            EXPECT_LE(angle, 1e-3) << useAl;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvo::kinematics
