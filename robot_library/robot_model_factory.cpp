@@ -9,6 +9,7 @@
 #include <orvo/robot_resource_loading_result.h>
 
 #include "join_sentences.h"
+#include "robots/robot_abb_numeric_ik.h"
 #include "robots/robot_arx.h"
 #include "robots/robot_general_spherical_wrist.h"
 #include "robots/robot_spherical_wrist.h"
@@ -87,6 +88,12 @@ RobotKinematics* createArx(const std::string& robotType, const RobotParameters& 
     return model.release();
 }
 
+template <typename AbbModel>
+RobotKinematics* createAbbNumericIk(const std::string& robotType, const RobotParameters& p)
+{
+    return new AbbModel(robotType, p.coupledType, p.dh, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip);
+}
+
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
 {
     const std::vector<double>& dh = p.dh;
@@ -113,6 +120,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createKawasakiBx250l(robotType, *this);
     case RobotModelKind::ArxX5a:
         return createArx(robotType, *this, error);
+    case RobotModelKind::AbbCrb1810:
+        return createAbbNumericIk<RobotABBCRB1810_13_1340>(robotType, *this);
+    case RobotModelKind::AbbCrb1820:
+        return createAbbNumericIk<RobotABBPoWa>(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -134,8 +145,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
     case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
-    case RobotModelKind::AbbCrb1810:
-    case RobotModelKind::AbbCrb1820:
         error = notAvailable(robotType, modelKind);
         return nullptr;
     }

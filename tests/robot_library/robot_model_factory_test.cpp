@@ -129,7 +129,9 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
                            || it.value() == RobotModelKind::Palletizer
                            || it.value() == RobotModelKind::PalletizerNoPlink
                            || it.value() == RobotModelKind::SphericalWristSixAxisKawasakiBx250l
-                           || it.value() == RobotModelKind::ArxX5a;
+                           || it.value() == RobotModelKind::ArxX5a
+                           || it.value() == RobotModelKind::AbbCrb1810
+                           || it.value() == RobotModelKind::AbbCrb1820;
         EXPECT_EQ(model != nullptr, built);
         if (built)
             continue;
