@@ -12,6 +12,7 @@
 #include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_abb_numeric_ik.h"
 #include "robots/robot_arx.h"
 #include "robots/robot_cartesian.h"
 #include "robots/robot_five_axis.h"
@@ -95,6 +96,12 @@ RobotKinematics* createArx(const std::string& robotType, const RobotParameters& 
         return nullptr;
     }
     return model.release();
+}
+
+template <typename AbbModel>
+RobotKinematics* createAbbNumericIk(const std::string& robotType, const RobotParameters& p)
+{
+    return new AbbModel(robotType, p.coupledType, p.dh, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip);
 }
 
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
@@ -242,6 +249,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createKawasakiBx250l(robotType, *this);
     case RobotModelKind::ArxX5a:
         return createArx(robotType, *this, error);
+    case RobotModelKind::AbbCrb1810:
+        return createAbbNumericIk<RobotABBCRB1810_13_1340>(robotType, *this);
+    case RobotModelKind::AbbCrb1820:
+        return createAbbNumericIk<RobotABBPoWa>(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -258,8 +269,6 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::CartesianFourColumnsFourAxis:
         return createCartesian(robotType, *this);
     case RobotModelKind::UrUr5LikePrecise:
-    case RobotModelKind::AbbCrb1810:
-    case RobotModelKind::AbbCrb1820:
         error = notAvailable(robotType, modelKind);
         return nullptr;
     }
