@@ -155,13 +155,13 @@ YaikSolution specialJoints(const SpecialCase& c, YaikSolution q)
 }
 
 /// The special poses where the root polynomial has a near-double root that the eigenvalues resolve
-/// only to about 1e-4, too far off for polishing in a few percent of the poses: CVR038 at J5 = −π/2,
+/// only to about 1e-4, too far off for polishing in a few percent of the poses: CVR038 at J5 = ±π/2,
 /// HC10 at J3 = −π/2, the painting arm at J4 = π/2 (measured 97.3 % to 98 % of 300 poses found).
 template <class Sample>
 bool isNearDoubleRoot(const SpecialCase& c)
 {
     using Solver = typename Sample::Solver;
-    return (std::is_same_v<Solver, YaikOffsetWristDensoCVR038> && c.kind == Special::J5 && c.value < 0.0) ||
+    return (std::is_same_v<Solver, YaikOffsetWristDensoCVR038> && c.kind == Special::J5 && std::abs(c.value) == M_PI / 2) ||
            (std::is_same_v<Solver, YaikOffsetWristYaskawaHC10> && c.kind == Special::J3) ||
            (std::is_same_v<Solver, YaikRobotPaintingSixAxis> && c.kind == Special::J4 && c.value == M_PI / 2);
 }
