@@ -39,6 +39,8 @@ constexpr double kPolishedPoseError = 1e-13;
 /// candidate is reached in two or three (quadratic convergence from a gate of 1e-3), a double
 /// root of a singular pose in about eight (linear, the error quartered per step).
 constexpr int kPolishSteps = 10;
+/// Error above which a candidate that has taken half of kPolishSteps is given up.
+constexpr double kPolishGiveUpError = 1e-6;
 
 /// When a solver runs its perturbed second pass.
 enum class RetryRule
@@ -217,6 +219,9 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         }
         if (!(deviation > kPolishedPoseError) || step == kPolishSteps)
             break;
+        // A candidate still far off after half the steps is heading for no solution.
+        if (step == kPolishSteps / 2 && !(best <= kPolishGiveUpError))
+            break;
         TwistJacobian jacobian;
         solver.computeTwistJacobian(current, jacobian);
         const Eigen::Matrix<double, 6, 1> delta = jacobian.colPivHouseholderQr().solve(errorTwist(target, f));
@@ -229,6 +234,21 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
 }
 
 namespace verified_ik_detail {
+
+/// A solution of a perturbed target pulled onto @p target: polished directly (it lies about 0.01
+/// away, which Gauss–Newton closes in three or four steps), or, where that fails (near a singular
+/// configuration), by the damped refinement, its keep test against @p keep, then polishing.
+template <class Solver>
+bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep)
+{
+    YaikSolution direct = q;
+    if (polishSolution(solver, target, direct)) {
+        q = direct;
+        return true;
+    }
+    refineSolution(solver, target, q, kRefinementDamping);
+    return poseError(solver.computeFk(q), target) < keep && polishSolution(solver, target, q);
+}
 
 /// Solves @p moved, a target whose solutions @p back maps onto solutions of @p target, and appends
 /// those of its candidates within the first-pass gate that polish onto @p target.
@@ -302,8 +322,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         std::vector<YaikSolution> local;
         computeCheckedIk(solver, perturbed, workspace, local, false);
         for (YaikSolution q : local) {
-            refineSolution(solver, target, q, kRefinementDamping);
-            if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
+            if (pullOntoTarget(solver, target, q, policy.keep))
                 result.push_back(q);
         }
         finish(policy, result);
@@ -318,8 +337,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         // Written as "not within" so that a NaN error rejects the candidate.
         if (!(poseError(solver.computeFk(q), perturbed) <= policy.gate))
             continue;
-        refineSolution(solver, target, q, kRefinementDamping);
-        if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
+        if (pullOntoTarget(solver, target, q, policy.keep))
             result.push_back(q);
     }
     finish(policy, result);
