@@ -73,6 +73,36 @@ TEST(RobotKinematicsCreate, BuildsTheSampleRobots)
     EXPECT_EQ(create("abb_irb6660", error)->j3PassiveLinkageLinksCount(), 2);
 }
 
+TEST(RobotKinematicsCreate, BuildsTheSampleRobotsOfTheWristDerivedFamilies)
+{
+    using Algo = RobotKinematics::AlgoType;
+    const struct
+    {
+        const char* type;
+        uint8_t dof;
+        Algo algo;
+    } table[] = {{"staubli_tx2_60", 6, Algo::SphericalWrist},       {"fanuc_crx10ia", 6, Algo::SphericalWrist},
+                 {"denso_cobotta", 6, Algo::SphericalWrist},        {"abb_crb15000", 6, Algo::SphericalWrist},
+                 {"abb_crb15000_5_095", 6, Algo::SphericalWrist},   {"denso_cobottapro1300", 6, Algo::SphericalWrist},
+                 {"rokae_sr3", 6, Algo::SphericalWrist},            {"rokae_sr4", 6, Algo::SphericalWrist},
+                 {"abb_crb15000_10_152", 6, Algo::SphericalWrist},  {"panasonic_tm1800", 6, Algo::SphericalWrist},
+                 {"generic_five_axis", 5, Algo::FiveAxis},          {"generic_five_axis_plink", 5, Algo::FiveAxis},
+                 {"generic_painting", 6, Algo::PaintingSixAxis}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.type);
+        ErrorDesc error;
+        const auto model = create(row.type, error);
+        ASSERT_NE(model, nullptr) << error.title.toStdString();
+        EXPECT_EQ(model->robotType(), row.type);
+        EXPECT_EQ(model->dof(), row.dof);
+        EXPECT_EQ(model->joints().size(), row.dof);
+        EXPECT_EQ(model->algoType(), row.algo);
+        const auto parameters = robotParameters(row.type, error);
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_TRUE(model->basePoseInRobotFrame() == parameters->basePoseInRobotFrame);
+    }
+}
+
 TEST(RobotKinematicsCreate, CopiesTheBasePoseWhateverTheModel)
 {
     test::TemporaryRobotLibrary library;

@@ -361,5 +361,30 @@ TEST(CalcTrajLine, RefusesInvalidParametersBeforeAnyWork)
     }
 }
 
+TEST(CalcTrajLine, RobotsOfTheOtherClosedFormFamiliesReproduceEverySample)
+{
+    // The general spherical wrist, offset wrists on generated solvers, a five-axis and a painting arm.
+    test::Random random(23);
+    for (const char* type : {"staubli_tx2_60", "abb_crb15000", "rokae_sr4", "generic_five_axis", "generic_painting"}) {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<RobotKinematics> robot = test::createRobot(type);
+        int lines = 0;
+        for (int trial = 0; trial < 6; ++trial) {
+            const Jps q = test::drawJpsInLimits(*robot, random);
+            const Pose from = robot->calcFlangeFk(q) * kTcpInFlange;
+            // A five-axis arm cannot turn the tool about every axis: the line keeps the orientation.
+            const Pose to(from.position() + OVector3d(random.uniform(-0.05, 0.05), random.uniform(-0.05, 0.05), random.uniform(-0.05, 0.05)),
+                          from.orientation());
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
+            const Trajectory traj = calcTrajLine(robot.get(), kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, 0.01, false);
+            if (traj.empty())
+                continue;
+            ++lines;
+            expectSolvedSamplesReproduceTheirPoses(*robot, traj);
+        }
+        EXPECT_GT(lines, 0);
+    }
+}
+
 } // namespace
 } // namespace orvo
