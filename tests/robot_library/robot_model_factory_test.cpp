@@ -1,5 +1,6 @@
 #include <orvo/robot_kinematics.h>
 
+#include <cmath>
 #include <memory>
 
 #include <QJsonArray>
@@ -100,6 +101,10 @@ TEST(RobotKinematicsCreate, BuildsTheSampleRobotsOfTheWristDerivedFamilies)
         const auto parameters = robotParameters(row.type, error);
         ASSERT_NE(parameters, nullptr);
         EXPECT_TRUE(model->basePoseInRobotFrame() == parameters->basePoseInRobotFrame);
+        // A pose that is not finite has no solution, and no reference breaks the IK.
+        const Pose notFinite(OVector3d(NAN, 0.2, 0.3), OQuaternion());
+        EXPECT_TRUE(model->calcAllFlangeIkSolution(notFinite, Jps(row.dof)).empty());
+        EXPECT_LE(model->calcJpsFlangeIk(model->calcFlangeFk(Jps(row.dof, 0.1)), Jps(row.dof, NAN), 0).count(), row.dof);
     }
 }
 
