@@ -53,9 +53,7 @@ const Problem& problem(const std::string& type)
     }
     const uint8_t dof = p.model->dof();
     const Jps zero(dof);
-    const Pose flangeInLastJoint =
-        (p.model->basePoseInRobotFrame() * p.model->calcTransformOfJoints(zero).at(dof - 1u)).inverse()
-        * p.model->calcFlangeFk(zero);
+    const Pose flangeInLastJoint = p.model->calcTransformOfJoints(zero).at(dof - 1u).inverse() * p.model->calcFlangeFk(zero);
     p.chain = test::toKdlChain(p.model->joints(), p.model->basePoseInRobotFrame(), flangeInLastJoint);
     test::Random random(41023);
     while (p.targets.size() < kPoseCount) {
@@ -118,7 +116,7 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
