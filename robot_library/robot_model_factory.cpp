@@ -1,16 +1,22 @@
 #include <orvo/robot_kinematics.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 
 #include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
+#include <orvo/robot_resource_loading_result.h>
 
 #include "join_sentences.h"
 #include "robots/robot_cartesian.h"
+#include "robots/robot_general_spherical_wrist.h"
+#include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
 #include "robots/scara_translation_first.h"
 #include "robots/robot_spherical_wrist.h"
+#include "robots/robot_ur_like.h"
 
 namespace orvo {
 
@@ -37,12 +43,61 @@ RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotP
                                    p.link4DynamicLimits, p.flangeOrientation, p.dhPassive);
 }
 
+RobotKinematics* createGeneralSphericalWrist(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotGeneralSphericalWrist(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                          p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, dh[6],
+                                          p.link3DynamicLimits, p.link4DynamicLimits, p.flangeOrientation, {});
+}
+
+RobotKinematics* createUrLike(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
+                           p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
 {
     const std::vector<double>& dh = p.dh;
     return new RobotPalletizer(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
                                p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
                                p.flangeOrientation);
+}
+
+/// The refusal of a parameter file whose values the model class of its kind cannot use.
+ErrorDesc unusableParameters(const std::string& robotType)
+{
+    return RobotResourceLoadingResult{RobotResourceLoadingResult::Type::AlgoFileParseFailed,
+                                      QString::fromStdString(robotType)}
+        .toErrorDesc();
+}
+
+/// Kinds 15 to 21: the wrist type and where each length of the offset-wrist geometry stands in "dh"
+/// (-1 for a length the layout does not have).
+struct OffsetWristLayout
+{
+    int wristType;
+    int c1, a1, c2, a2, c3, c4, b, yW, zF, xE;
+};
+
+RobotKinematics* createOffsetWrist(const std::string& robotType, const RobotParameters& p,
+                                   const OffsetWristLayout& layout, ErrorDesc& error)
+{
+    const auto length = [&p](int index) { return index < 0 ? 0.0 : p.dh[static_cast<size_t>(index)]; };
+    const double c2 = length(layout.c2);
+    const double xE = length(layout.xE);
+    // The Rokae solvers are generated for one upper-arm tilt; another tilt has no closed form here.
+    const double tilt = offsetWristSolverTilt(layout.wristType);
+    if (tilt != 0.0 && !(std::abs(std::atan2(xE, c2) - tilt) <= 1e-9)) {
+        error = unusableParameters(robotType);
+        return nullptr;
+    }
+    return new RobotSixAxisWristOffset(robotType, p.coupledType, layout.wristType, length(layout.c1), length(layout.a1),
+                                       c2, length(layout.a2), length(layout.c3), length(layout.c4), length(layout.b),
+                                       length(layout.yW), length(layout.zF), xE, p.minLimits, p.maxLimits,
+                                       p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
 RobotKinematics* createKawasakiPalletizer(const std::string& robotType, const RobotParameters& p)
@@ -98,6 +153,24 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristSixAxis:
     case RobotModelKind::SphericalWristSixAxisJ3Plink:
         return createSphericalWrist(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
+        return createGeneralSphericalWrist(robotType, *this);
+    case RobotModelKind::UrUr5Like:
+        return createUrLike(robotType, *this);
+    case RobotModelKind::OffsetWristYFanucCrx10ia:
+        return createOffsetWrist(robotType, *this, {0, 0, -1, 1, -1, 2, 3, -1, 4, -1, -1}, error);
+    case RobotModelKind::OffsetWristYDensoCobotta:
+        return createOffsetWrist(robotType, *this, {1, 0, -1, 1, 2, 3, 4, 5, 6, -1, -1}, error);
+    case RobotModelKind::OffsetWristZAbbCrb15000:
+        return createOffsetWrist(robotType, *this, {2, 0, -1, 1, 2, 3, 4, -1, -1, 5, -1}, error);
+    case RobotModelKind::OffsetWristYDensoCobottaPro1300:
+        return createOffsetWrist(robotType, *this, {4, 0, -1, 1, -1, 2, 3, 4, 5, -1, -1}, error);
+    case RobotModelKind::OffsetWristYRokaeSr3:
+        return createOffsetWrist(robotType, *this, {5, 0, -1, 1, 2, 4, 5, -1, 6, -1, 3}, error);
+    case RobotModelKind::OffsetWristYRokaeSr4:
+        return createOffsetWrist(robotType, *this, {6, 0, -1, 1, 2, 4, 5, -1, 6, -1, 3}, error);
+    case RobotModelKind::OffsetWristZAbbCrb15000Long:
+        return createOffsetWrist(robotType, *this, {3, 0, 1, 2, 3, 4, 5, -1, -1, 6, -1}, error);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -114,19 +187,10 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::CartesianFourColumnsFourAxis:
         return createCartesian(robotType, *this);
     case RobotModelKind::PaintingSixAxis:
-    case RobotModelKind::UrUr5Like:
     case RobotModelKind::UrUr5LikePrecise:
     case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
-    case RobotModelKind::SphericalWristSixAxisStaubliTx260:
-    case RobotModelKind::OffsetWristYFanucCrx10ia:
-    case RobotModelKind::OffsetWristYDensoCobotta:
-    case RobotModelKind::OffsetWristZAbbCrb15000:
-    case RobotModelKind::OffsetWristYDensoCobottaPro1300:
-    case RobotModelKind::OffsetWristYRokaeSr3:
-    case RobotModelKind::OffsetWristYRokaeSr4:
-    case RobotModelKind::OffsetWristZAbbCrb15000Long:
     case RobotModelKind::ArxX5a:
     case RobotModelKind::AbbCrb1810:
     case RobotModelKind::AbbCrb1820:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,12 +18,15 @@
 
 namespace orvo::test {
 
-/// Largest of the position distance [m] and the Frobenius distance of the rotation matrices.
+/// Largest of the position distance [m] and the Frobenius distance of the rotation matrices; NaN when
+/// either pose holds NaN, so that a tolerance check fails on it.
 inline double poseError(const Pose& a, const Pose& b)
 {
     const Eigen::Isometry3d x = a.toAffineEigen();
     const Eigen::Isometry3d y = b.toAffineEigen();
-    return std::max((x.translation() - y.translation()).norm(), (x.linear() - y.linear()).norm());
+    const double position = (x.translation() - y.translation()).norm();
+    const double rotation = (x.linear() - y.linear()).norm();
+    return std::isnan(position) || std::isnan(rotation) ? NAN : std::max(position, rotation);
 }
 
 /// Distance of the positions alone [m].
@@ -45,32 +49,32 @@ inline QJsonObject withMasteringFlipsAndBase(QJsonObject algo, int dof)
     return algo;
 }
 
-/// Draws @p draws joint vectors q inside the limits of @p model (changed by @p adjust when given, and
-/// drawn again when that leaves the limits) and checks, for each that @p skip does not refuse
-/// (ill-conditioned draws have tests of their own): every solution of calcAllFlangeIkSolution(FK(q))
-/// reproduces FK(q) within 1e-9 by @p error, one of them is q up to whole turns (1e-9), and
-/// calcJpsFlangeIk(FK(q), q, 0) returns q. Returns how many were checked.
+/// Round trips of @p draws joint vectors q drawn in the limits of @p model (changed by @p adjust when
+/// given, and drawn again when that leaves the limits): every solution of calcAllFlangeIkSolution(FK(q))
+/// reproduces FK(q) within 1e-9 by @p error, and, unless @p illConditioned says the draw sits near a
+/// singularity (where neighbouring solutions merge), the solutions hold q up to whole turns (1e-9) and
+/// calcJpsFlangeIk(FK(q), q, 0) returns q. Returns the number of well-conditioned draws.
 template <typename Random>
 int checkIkRoundTrips(const RobotKinematics& model, Random& random, int draws,
-                      const std::function<bool(const Jps&)>& skip,
+                      const std::function<bool(const Jps&)>& illConditioned,
                       double (*error)(const Pose&, const Pose&) = poseError,
                       const std::function<void(Jps&)>& adjust = nullptr)
 {
-    int tested = 0;
+    int wellConditioned = 0;
     // An adjusted draw outside the limits is drawn again, a bounded number of times.
     for (int n = 0, attempts = 0; n < draws && attempts < 100 * draws; ++attempts) {
         Jps q = drawJpsInLimits(model, random);
-        EXPECT_EQ(q.count(), model.dof());
+        if (q.count() != model.dof()) {
+            ADD_FAILURE() << "no joint vector within the limits";
+            return wellConditioned;
+        }
         if (adjust) {
             adjust(q);
             if (!model.isJpsInLimits(q))
                 continue;
         }
         ++n;
-        if (q.count() != model.dof() || skip(q))
-            continue;
         SCOPED_TRACE(q.toString());
-        ++tested;
         const Pose target = model.calcFlangeFk(q);
         const std::vector<Jps> solutions = model.calcAllFlangeIkSolution(target, q);
         bool found = false;
@@ -78,11 +82,14 @@ int checkIkRoundTrips(const RobotKinematics& model, Random& random, int draws,
             EXPECT_LE(error(model.calcFlangeFk(s), target), 1e-9) << s.toString();
             found = found || sameUpToWholeTurns(s, q, 1e-9);
         }
+        if (illConditioned(q))
+            continue;
+        ++wellConditioned;
         EXPECT_TRUE(found);
         const Jps best = model.calcJpsFlangeIk(target, q, 0);
         EXPECT_TRUE(best.isApprox(q, 1e-9)) << best.toString();
     }
-    return tested;
+    return wellConditioned;
 }
 
 } // namespace orvo::test
