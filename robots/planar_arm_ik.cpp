@@ -15,7 +15,7 @@ PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y)
     const double rho = std::hypot(x, y);
     // Law of cosines: cos e = (ρ² - l1² - l2²) / (2·l1·l2).
     const double c = (rho * rho - l1 * l1 - l2 * l2) / (2.0 * l1 * l2);
-    if (std::abs(c) > kAsinAcosLimit)
+    if (!(std::abs(c) <= kAsinAcosLimit))
         return solutions;
     // The clamped solution of a point beyond the reach misses it by its distance from the annulus
     // |l1 - l2| <= ρ <= l1 + l2; within the annulus the angles below reproduce it to rounding.

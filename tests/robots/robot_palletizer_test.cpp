@@ -127,7 +127,8 @@ TEST(RobotPalletizer, RefusesTiltedTargetsAndTargetsOnTheJ1AxisOrOutOfReach)
         EXPECT_TRUE(model.calcAllFlangeIkSolution(tilted, Jps(4)).empty());
         EXPECT_EQ(model.calcJpsFlangeIk(tilted, Jps(4), 0).count(), 0);
     }
-    for (const OVector3d& position : {OVector3d(0, 0, 1.2), OVector3d(5e-7, -5e-7, 1.2), OVector3d(3.0, 1.0, 0.5)}) {
+    for (const OVector3d& position : {OVector3d(0, 0, 1.2), OVector3d(5e-7, -5e-7, 1.2), OVector3d(3.0, 1.0, 0.5),
+                                      OVector3d(NAN, 0.3, 0.9), OVector3d(0.5, INFINITY, 0.9)}) {
         const Pose unreachable(position, kFlangeDown.orientation());
         EXPECT_TRUE(model.calcAllFlangeIkSolution(unreachable, Jps(4)).empty());
     }
