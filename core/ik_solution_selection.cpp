@@ -82,13 +82,24 @@ void RobotKinematics::reviseIkSolution(const Jps& reference, std::vector<Jps>& s
             }
             const double r = reference[c];
             const double g = r > hi ? hi : (r < lo ? lo : r);
-            // Values that are not finite or too large to turn are tested as they are.
-            const double h = isTurnable(v) && isTurnable(g) ? turnJustAbove(v, g) : v;
+            // The bounds carry the limit test's tolerance, so that a solution rounded a few ulps beyond
+            // a limit it lies on is kept, as isJpsInLimits() keeps it.
+            const auto inLimit = [&](double x) { return lo - kLimitTolerance <= x && x < hi + kLimitTolerance; };
+            // Values that are not finite or too large to turn (or a window that cannot be turned towards)
+            // are tested as they are, against both bounds.
+            if (!isTurnable(v) || !isTurnable(g)) {
+                if (!inLimit(v)) {
+                    drop(s, uint32_t(c), v, lo, hi);
+                    dropped = true;
+                }
+                continue;
+            }
+            const double h = turnJustAbove(v, g);
             const double l = h - kWholeTurn;
             double value;
-            if (h <= hi)
-                value = l >= lo && std::abs(g - l) <= std::abs(g - h) ? l : h;
-            else if (lo <= l && l <= hi)
+            if (h < hi + kLimitTolerance)
+                value = l >= lo - kLimitTolerance && std::abs(g - l) <= std::abs(g - h) ? l : h;
+            else if (inLimit(l))
                 value = l;
             else {
                 drop(s, uint32_t(c), l, lo, hi);

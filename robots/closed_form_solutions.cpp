@@ -96,7 +96,9 @@ void wrapIntoJointLimitWindow(const std::vector<RobotJoint>& joints, std::vector
                 bottom = centre - M_PI;
                 top = centre + M_PI;
             }
-            if (!std::isfinite(bottom) || !std::isfinite(top))
+            // Near 1e16 a whole turn is below the spacing of doubles and the steps below stop moving.
+            if (!std::isfinite(bottom) || !std::isfinite(top) || std::abs(bottom) > kMaxTurnableValue
+                || std::abs(top) > kMaxTurnableValue)
                 continue;
             solution[i] = wrapIntoWindow(value, bottom, top);
         }

@@ -6,6 +6,7 @@
 #include <orvo/tolerances.h>
 
 #include "closed_form_solutions.h"
+#include "spherical_wrist_ik.h"
 #include "core/whole_turns.h"
 
 namespace orvo {
@@ -121,16 +122,28 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
     const Jps r = decoupleJps(reference);
     const auto modelAngle = [this](const Jps& values, size_t i) { return axisSign(i) * values[i] - mastering(i); };
     const double q5 = std::remainder(modelAngle(d, 4), kWholeTurn);
-    const bool atZero = std::abs(q5) <= kLimitTolerance;
-    const bool atHalfTurn = M_PI - std::abs(q5) <= kLimitTolerance;
+    // Only a wrist that is singular to within rounding may be re-split: beside it J4 + J6 is no longer
+    // the whole wrist rotation, and sharing it out would move the pose by J5 times the shift.
+    const bool atZero = std::abs(q5) <= kWristSnapMargin;
+    const bool atHalfTurn = M_PI - std::abs(q5) <= kWristSnapMargin;
     if (!atZero && !atHalfTurn)
         return;
+    // The reference is taken inside the soft limits, where the revision puts the result anyway: around a
+    // huge reference the shared-out values would carry rounding errors of its size (and miss the pose),
+    // and a reference that is not a number has no side to share towards.
+    const auto referenceAngle = [&](size_t i) {
+        const RangeF& limit = joints()[i].softLimit;
+        const double value = r[i] > limit.upper ? limit.upper : (r[i] < limit.lower ? limit.lower : r[i]);
+        return axisSign(i) * value - mastering(i);
+    };
     const double v4 = modelAngle(d, 3);
     const double v6 = modelAngle(d, 5);
-    const double r4 = modelAngle(r, 3);
-    const double r6 = modelAngle(r, 5);
-    if (!std::isfinite(v4) || !std::isfinite(v6) || !std::isfinite(r4) || !std::isfinite(r6))
-        return;
+    const double r4 = referenceAngle(3);
+    const double r6 = referenceAngle(5);
+    for (double value : {v4, v6, r4, r6}) {
+        if (!std::isfinite(value) || std::abs(value) > kMaxTurnableValue)
+            return;
+    }
 
     // At J5 = 0 the wrist turns by v4 + v6, at J5 = ±π by v4 - v6. That invariant is taken at the turn
     // nearest the reference's and shared out so that J4 and J6 move equally far from the reference.

@@ -15,6 +15,10 @@ bool isWithinAsinAcos(double value)
     return std::abs(value) < kAsinAcosLimit;
 }
 
+/// Below this |sin q5| the quotients' J6 (error about eps / sin q5, above 2e-13 here) is replaced by the
+/// exact remainder of the wrist rotation.
+constexpr double kSmallWristSine = 1e-3;
+
 } // namespace
 
 Eigen::Vector3d calcWristCentre(const SphericalWristLengths& lengths, const Eigen::Isometry3d& lastJointPose)
@@ -83,24 +87,48 @@ void calcSphericalWristAngles(const Eigen::Isometry3d& lastJointPose, double q1,
     const double cosQ5 = cq23 * u - sq23 * R(2, 0);
     if (!isWithinAsinAcos(cosQ5))
         return;
-    const double q5 = std::acos(std::clamp(cosQ5, -1.0, 1.0));
+    // M's first column is (cos q5, sin q4·sin q5, −cos q4·sin q5): J5 from atan2 of its sine and cosine
+    // is exact near 0 and π, where acos of the cosine loses all but the square root of its accuracy
+    // (an error of eps / (q5²/2)) and then the wrist quotients below reject both wrist signs.
+    const double m10 = cq1 * R(1, 0) - sq1 * R(0, 0);
+    const double m20 = u * sq23 + cq23 * R(2, 0);
+    const double q5 = std::atan2(std::hypot(m10, m20), cosQ5);
 
     // J4 and J6 on one line. At q5 = 0, M = Rx(q4 + q6); at q5 = π, M = Rx(q4 - q6)·diag(-1, 1, -1). With
-    // q4 = 0 both give q6 = atan2(-M23, M22), and the quotients below would be 0/0.
-    if (q5 < kSingularityTolerance || M_PI - q5 < kSingularityTolerance) {
+    // q4 = 0 both give q6 = atan2(-M23, M22), and the quotients below would be 0/0. The snap moves the
+    // pose by at most the dropped J5 angle, within the accuracy every solution keeps.
+    if (q5 < kWristSnapMargin || M_PI - q5 < kWristSnapMargin) {
         const double q6 = std::atan2(sq1 * R(0, 2) - cq1 * R(1, 2), cq1 * R(1, 1) - sq1 * R(0, 1));
-        solutions.push_back(Jps{q1, q2, q3, 0.0, q5 < kSingularityTolerance ? 0.0 : M_PI, q6});
+        solutions.push_back(Jps{q1, q2, q3, 0.0, q5 < kWristSnapMargin ? 0.0 : M_PI, q6});
         return;
     }
 
     for (double wristQ5 : {q5, -q5}) {
         const double sq5 = std::sin(wristQ5);
-        const double a = (cq1 * R(1, 0) - sq1 * R(0, 0)) / sq5;
-        const double b = -(u * sq23 + cq23 * R(2, 0)) / sq5;
+        const double a = m10 / sq5;
+        const double b = -m20 / sq5;
         const double e = (sq1 * cq23 * R(1, 1) + cq1 * cq23 * R(0, 1) - sq23 * R(2, 1)) / sq5;
         const double f = (sq1 * cq23 * R(1, 2) + cq1 * cq23 * R(0, 2) - sq23 * R(2, 2)) / sq5;
-        if (isWithinAsinAcos(a) && isWithinAsinAcos(b) && isWithinAsinAcos(e) && isWithinAsinAcos(f))
-            solutions.push_back(Jps{q1, q2, q3, std::atan2(a, b), wristQ5, std::atan2(e, f)});
+        if (!(isWithinAsinAcos(a) && isWithinAsinAcos(b) && isWithinAsinAcos(e) && isWithinAsinAcos(f)))
+            continue;
+        const double q4 = std::atan2(a, b);
+        double q6 = std::atan2(e, f);
+        if (std::abs(sq5) < kSmallWristSine) {
+            // Near a wrist singularity J4 and J6 each carry an error of about eps / sin q5, but only
+            // their sum (or difference) is well defined: J6 is then taken from what is left of M once
+            // J4 and J5 are removed, Ry(q5)ᵀ·Rx(q4)ᵀ·M = Rx(q6), so that the pose is met exactly.
+            const Eigen::Matrix3d rest = (Eigen::AngleAxisd(q4, Eigen::Vector3d::UnitX())
+                                          * Eigen::AngleAxisd(wristQ5, Eigen::Vector3d::UnitY()))
+                                             .toRotationMatrix()
+                                             .transpose()
+                                         * (Eigen::AngleAxisd(q1, Eigen::Vector3d::UnitZ())
+                                            * Eigen::AngleAxisd(q2 + q3, Eigen::Vector3d::UnitY()))
+                                               .toRotationMatrix()
+                                               .transpose()
+                                         * R;
+            q6 = std::atan2(rest(2, 1), rest(1, 1));
+        }
+        solutions.push_back(Jps{q1, q2, q3, q4, wristQ5, q6});
     }
 }
 

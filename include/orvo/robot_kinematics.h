@@ -25,9 +25,13 @@ namespace orvo {
 
 struct ErrorDesc;
 
-namespace kinematics::internal {
+namespace kinematics {
+class Manipulator;
+class RigidBodyChain;
+namespace internal {
 struct JpsToQ;
-} // namespace kinematics::internal
+} // namespace internal
+} // namespace kinematics
 
 /// The group of a link, as getLinksType() lists them.
 enum class LinkType : uint8_t {
@@ -139,10 +143,17 @@ public:
     virtual size_t linkCount() const;
     /// The indices into calcTransformOfJoints() that the posture status reads.
     virtual std::array<uint8_t, kJointLocationTypeCount> jointPoseIndexes() const;
+    /// The model as a rigid-body chain with its joint map and limits (include <orvo/manipulator.h>): a
+    /// copy of the model as it is now, which later changes of the model do not reach.
+    kinematics::Manipulator createManipulator() const;
 
 protected:
     /// Every IK solution of the family for @p flangeInBase (the flange pose in the base frame), unsorted.
     virtual std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps& reference) const = 0;
+    /// The model's rigid-body chain: "world", the base "link_0" at the base pose, "link_1"... one per joint
+    /// (bounded by its soft limit) and the frame "flange_frame" on the last body. Families with passive
+    /// joints in their chain override it together with calcJpsToQ().
+    virtual kinematics::RigidBodyChain createRigidBodyChain() const;
     /// The map from joint values to the coordinates of the model's rigid-body chain.
     virtual kinematics::internal::JpsToQ calcJpsToQ() const;
 
