@@ -8,7 +8,10 @@
 
 #include "closed_form_solutions.h"
 #include "core/whole_turns.h"
+#include <orvo/rigid_body_chain.h>
+
 #include "kinematics/jps_to_q.h"
+#include "kinematics/to_kinematics_joint.h"
 #include "verified_solutions.h"
 
 namespace orvo {
@@ -124,6 +127,32 @@ std::vector<LinkType> RobotKawasakiBX250L::getLinksType() const
 std::array<uint8_t, RobotKinematics::kJointLocationTypeCount> RobotKawasakiBX250L::jointPoseIndexes() const
 {
     return {0, 1, 7, 3, 4};
+}
+
+kinematics::RigidBodyChain RobotKawasakiBX250L::createRigidBodyChain() const
+{
+    kinematics::RigidBodyChain chain;
+    chain.addRigidBody(kinematics::Joint(-1, kinematics::JointType::Fixed, kinematics::NoAxis,
+                                         basePoseInRobotFrame().toAffineEigen(), false),
+                       "link_0");
+    // Chain coordinate k of body link_(k + 1); the elbow pivot follows J2 as coordinate 2.
+    int q = 0;
+    const auto add = [&chain, &q](const RobotJoint& joint, bool bounded) {
+        const std::string name = "link_" + std::to_string(q + 1);
+        const kinematics::Joint chainJoint = kinematics::toKinematicsJoint(joint, q++);
+        if (bounded)
+            chain.addRigidBody(chainJoint, name, joint.softLimit.lower, joint.softLimit.upper);
+        else
+            chain.addRigidBody(chainJoint, name);
+    };
+    add(joints()[0], true);
+    add(joints()[1], true);
+    add(m_j2PassiveJoint1, false);
+    for (size_t i = 2; i < kSixJoints; ++i)
+        add(joints()[i], true);
+    chain.addFrame(kinematics::RigidBodyFrame("flange_frame", chain.getNumBodies() - 1,
+                                              flangeInLastJoint().toAffineEigen(), -1));
+    return chain;
 }
 
 kinematics::internal::JpsToQ RobotKawasakiBX250L::calcJpsToQ() const

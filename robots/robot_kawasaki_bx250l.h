@@ -47,6 +47,9 @@ protected:
     /// reference is not used.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
+    /// The chain "link_0" (base) to "link_7": J1, J2, the elbow pivot (coordinate 2, without limits), then
+    /// J3 to J6, and "flange_frame" on the last body. The rear passive joint is not part of it.
+    kinematics::RigidBodyChain createRigidBodyChain() const override;
     /// Seven chain coordinates: J1, J2, the elbow pivot turning back by J2, then J3 to J6.
     kinematics::internal::JpsToQ calcJpsToQ() const override;
 

@@ -62,7 +62,17 @@ bool refine(const RobotKinematics& model, const Pose& target, Jps& q)
 
 double poseDistance(const Pose& a, const Pose& b)
 {
-    return calcPoseDistance(a.toAffineEigen(), b.toAffineEigen());
+    // The measure of calcPoseDistance(), taken on the quaternions: every closed-form solution is checked
+    // with it, and converting both poses to matrices would cost more than the check.
+    const OVector3d d = a.position() - b.position();
+    const double position = d.norm();
+    const OQuaternion relative = a.orientation().inverse() * b.orientation();
+    // 2·atan2(|v|, |w|) keeps its digits at small angles, where 2·acos(|w|) does not.
+    const double v = std::sqrt(relative.x() * relative.x() + relative.y() * relative.y() + relative.z() * relative.z());
+    const double angle = 2.0 * std::atan2(v, std::abs(relative.w()));
+    if (std::isnan(position) || std::isnan(angle))
+        return NAN;
+    return std::max(position, angle);
 }
 
 void keepVerifiedSolutions(const RobotKinematics& model, const Pose& flangeInBase, std::vector<Jps>& solutions)

@@ -9,8 +9,8 @@
 
 namespace orvo {
 
-/// calcPoseDistance() of two poses: the larger of the position distance and the relative rotation
-/// angle (NaN when either holds NaN).
+/// The measure of calcPoseDistance() for two poses: the larger of the position distance and the relative
+/// rotation angle (NaN when either holds NaN).
 double poseDistance(const Pose& a, const Pose& b);
 
 /// Keeps the solutions whose flange pose under @p model reproduces @p flangeInBase (the flange in the

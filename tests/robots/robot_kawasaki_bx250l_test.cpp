@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kinematics/jps_to_q.h"
+#include <orvo/manipulator.h>
+#include <orvo/rigid_body_chain.h>
+
 #include "robots/verified_solutions.h"
 #include "support/ik_round_trips.h"
 #include "support/random.h"
@@ -178,36 +180,29 @@ TEST(RobotKawasakiBX250L, DescribesItsPassiveLinks)
     EXPECT_LE(poseDistance(Pose(frames[6].position()), Pose(OVector3d(-0.350, 0, d0 + 0.200))), 1e-15);
 }
 
-/// Exposes the chain map.
-class ChainMapOf : public RobotKawasakiBX250L
+TEST(RobotKawasakiBX250L, ChainTurnsTheElbowPivotBackByJ2AndMatchesTheForwardKinematics)
 {
-public:
-    using RobotKawasakiBX250L::RobotKawasakiBX250L;
-    using RobotKawasakiBX250L::calcJpsToQ;
-};
-
-TEST(RobotKawasakiBX250L, ChainCoordinatesTurnTheElbowPivotBackByJ2)
-{
-    const OQuaternion identity;
-    const ChainMapOf model("kawasaki_test", CoupledType::NoCoupling, d0, d1, d2, d3, d4, d5, d6, 0.35, 0.2,
-                           std::vector<double>(6, -3.0), std::vector<double>(6, 3.0), Jps{0.1, -0.2, 0.3, 0.4, 0.5, 0.6},
-                           "110011", RangeF(0, 0), identity);
-    const kinematics::internal::JpsToQ map = model.calcJpsToQ();
-    EXPECT_EQ(map.qSize, 7);
-    EXPECT_EQ(map.jpsSize, 6);
-    const Jps jps{0.3, 0.2, -0.1, 0.4, 0.5, -0.2};
-    double q[7];
-    for (int i = 0; i < 7; ++i)
-        q[i] = i < 6 ? map.jpsScale[i] * jps[i] : 0.0;
-    for (const auto& term : map.terms)
-        q[term.qIndex] += term.factor * jps[term.jpsIndex];
-    // The chain J1, J2, elbow pivot (J2's axis, the mastering constant in its origin), J3 to J6.
-    const std::vector<RobotJoint>& j = model.joints();
-    const RobotJoint pivot(OVector3d(0, 0, d2), OVector3d(0, model.mastering(1), 0), j[1].axis, -3, 3, 0);
-    Pose t = j[0].calcTransform(q[0]) * j[1].calcTransform(q[1]) * pivot.calcTransform(q[2]);
-    for (int i = 2; i < 6; ++i)
-        t *= j[i].calcTransform(q[i + 1]);
-    EXPECT_LE(poseDistance(t * Pose(OQuaternion::fromRpy(0, M_PI_2, 0)), model.calcFlangeFk(jps)), 1e-15);
+    test::TemporaryRobotLibrary library;
+    writeMountedVariant(library);
+    test::Random random(41131);
+    for (const char* type : {"kawasaki_bx250l", "kawasaki_mounted"}) {
+        SCOPED_TRACE(type);
+        const auto model = test::createRobot(type);
+        const kinematics::Manipulator manipulator = model->createManipulator();
+        const kinematics::RigidBodyChain& chain = manipulator.chain();
+        EXPECT_EQ(chain.nq(), 7u);
+        for (const char* name : {"link_0", "link_3", "link_7"})
+            EXPECT_TRUE(chain.existBodyName(name)) << name;
+        EXPECT_EQ(chain.rigidFrame(0).name, "flange_frame");
+        const Jps jps{0.3, 0.2, -0.1, 0.4, 0.5, -0.2};
+        const kinematics::PositionVector q = manipulator.convertToQ(jps);
+        EXPECT_DOUBLE_EQ(q[2], -jps[1]);
+        for (int n = 0; n < 50; ++n) {
+            const Jps drawn = test::drawJpsInLimits(*model, random);
+            EXPECT_LE(poseDistance(Pose(manipulator.calcFlangeFk(drawn)), model->calcFlangeFk(drawn)), 1e-12)
+                << drawn.toString();
+        }
+    }
 }
 
 } // namespace
