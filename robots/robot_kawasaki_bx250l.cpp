@@ -4,14 +4,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <orvo/rigid_body_chain.h>
 #include <orvo/tolerances.h>
 
 #include "closed_form_solutions.h"
 #include "core/whole_turns.h"
-#include <orvo/rigid_body_chain.h>
-
 #include "kinematics/jps_to_q.h"
 #include "kinematics/to_kinematics_joint.h"
+#include "spherical_wrist_ik.h"
 #include "verified_solutions.h"
 
 namespace orvo {
@@ -230,17 +230,22 @@ void RobotKawasakiBX250L::calcIkForWrist(const Eigen::Isometry3d& t, double q1, 
     const double u = c1 * c3 * r(0, 0) - s3 * r(2, 0) + s1 * c3 * r(1, 0);
     if (!isWithinAsinAcos(u))
         return;
-    const double a = std::acos(std::clamp(u, -1.0, 1.0));
-    if (a < kSingularityTolerance) {
-        // J4 and J6 on one line: M = Rx(q4 + q6); the whole turn goes into J6. The verification refines
-        // the remaining J5 of up to 1e-6.
+    // M's first column is (cos q5, sin q4·sin q5, −cos q4·sin q5). Near 0 and π acos of the cosine keeps
+    // only the square root of its accuracy and the quotients below would reject both wrist signs; J5
+    // from atan2 of its sine and cosine is exact there.
+    const double m10 = c1 * r(1, 0) - s1 * r(0, 0);
+    const double m20 = c1 * s3 * r(0, 0) + s1 * s3 * r(1, 0) + c3 * r(2, 0);
+    const double a = std::abs(u) < 0.9 ? std::acos(u) : std::atan2(std::sqrt(m10 * m10 + m20 * m20), u);
+    if (a < kWristSnapMargin) {
+        // J4 and J6 on one line: M = Rx(q4 + q6); the whole turn goes into J6. Beside it the quotients
+        // below still hold, and the verification refines what their eps / sin q5 leaves.
         solutions.push_back(Jps{q1, q2, q3, 0.0, 0.0, std::atan2(s1 * r(0, 2) - c1 * r(1, 2), c1 * r(1, 1) - s1 * r(0, 1))});
         return;
     }
     for (double q5 : {a, -a}) {
         const double s5 = std::sin(q5);
-        const double y4 = (c1 * r(1, 0) - s1 * r(0, 0)) / s5;
-        const double x4 = (-c1 * s3 * r(0, 0) - s1 * s3 * r(1, 0) - c3 * r(2, 0)) / s5;
+        const double y4 = m10 / s5;
+        const double x4 = -m20 / s5;
         const double x6 = (s1 * c3 * r(1, 2) + c1 * c3 * r(0, 2) - s3 * r(2, 2)) / s5;
         const double y6 = (s1 * c3 * r(1, 1) + c1 * c3 * r(0, 1) - s3 * r(2, 1)) / s5;
         if (isWithinAsinAcos(y4) && isWithinAsinAcos(x4) && isWithinAsinAcos(y6) && isWithinAsinAcos(x6))
@@ -263,14 +268,25 @@ void RobotKawasakiBX250L::splitAtWristSingularity(const Jps& reference, Jps& sol
         return;
     // Judged on model angles, since the joint values carry mastering and flips.
     const auto modelAngle = [this](const Jps& q, size_t i) { return axisSign(i) * q[i] - mastering(i); };
-    if (!(std::abs(std::remainder(modelAngle(solution, 4), kWholeTurn)) <= kLimitTolerance))
+    // Only a wrist singular to within rounding: beside it J4 + J6 is not the whole wrist rotation, and
+    // sharing it out would move the pose by J5 times the shift.
+    if (!(std::abs(std::remainder(modelAngle(solution, 4), kWholeTurn)) <= kWristSnapMargin))
         return;
     const double v4 = modelAngle(solution, 3);
     const double v6 = modelAngle(solution, 5);
-    const double r4 = modelAngle(reference, 3);
-    const double r6 = modelAngle(reference, 5);
-    if (!std::isfinite(v4) || !std::isfinite(v6) || !std::isfinite(r4) || !std::isfinite(r6))
-        return;
+    // The reference is taken inside the soft limits, where the revision puts the result anyway: around
+    // a huge reference the shared-out values would carry rounding errors of its size.
+    Jps inside = reference;
+    for (size_t i : {size_t(3), size_t(5)}) {
+        const RangeF& limit = joints()[i].softLimit;
+        inside[i] = reference[i] > limit.upper ? limit.upper : (reference[i] < limit.lower ? limit.lower : reference[i]);
+    }
+    const double r4 = modelAngle(inside, 3);
+    const double r6 = modelAngle(inside, 5);
+    for (double value : {v4, v6, r4, r6}) {
+        if (!std::isfinite(value) || std::abs(value) > kMaxTurnableValue)
+            return;
+    }
     // At J5 = 0 the wrist turns by v4 + v6; that sum, taken at the turn nearest the reference's, is shared
     // so that J4 and J6 move equally far from the reference.
     double sum = v4 + v6;

@@ -142,6 +142,47 @@ TEST(RobotKawasakiBX250L, SplitsJ4AndJ6AtJ5ZeroLikeTheReference)
     }
 }
 
+TEST(RobotKawasakiBX250L, SolvesPosesWithJ5BesideZero)
+{
+    // Beside J5 = 0 the pose's own arm and wrist are among the verified solutions, whichever sign J5 has.
+    const auto model = test::createRobot("kawasaki_bx250l");
+    for (double j5 : {1e-7, -1e-7, 2e-6, -2e-6, 1e-5, -1e-5, 1e-4, -1e-4}) {
+        const Jps q{0.3, 0.2, -0.1, 0.4, j5, -0.2};
+        SCOPED_TRACE(q.toString());
+        const Pose target = model->calcFlangeFk(q);
+        bool found = false;
+        for (const Jps& s : model->calcAllFlangeIkSolution(target, q)) {
+            EXPECT_LE(poseDistance(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+            found = found || std::abs(s[4] - j5) <= 1e-9;
+        }
+        EXPECT_TRUE(found);
+        const Jps best = model->calcJpsFlangeIk(target, q, 0);
+        ASSERT_EQ(best.count(), 6);
+        EXPECT_LE(poseDistance(model->calcFlangeFk(best), target), 1e-9);
+    }
+}
+
+TEST(RobotKawasakiBX250L, HugeOrUndefinedReferencesGiveOnlySolutionsInsideTheLimits)
+{
+    const auto model = test::createRobot("kawasaki_bx250l");
+    for (double j5 : {0.0, 0.7}) {
+        const Jps q{0.3, 0.2, -0.1, 0.4, j5, -0.2};
+        const Pose target = model->calcFlangeFk(q);
+        for (uint8_t j = 0; j < 6; ++j) {
+            for (double value : {-1e300, -2e15, -double(INFINITY), double(NAN), 2e15}) {
+                Jps reference = q;
+                reference[j] = value;
+                SCOPED_TRACE(reference.toString());
+                const Jps best = model->calcJpsFlangeIk(target, reference, 0);
+                if (best.count() == 0)
+                    continue;
+                EXPECT_TRUE(model->isJpsInLimits(best)) << best.toString();
+                EXPECT_LE(poseDistance(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+            }
+        }
+    }
+}
+
 TEST(RobotKawasakiBX250L, J2AloneKeepsTheForearmOrientation)
 {
     test::TemporaryRobotLibrary library;
