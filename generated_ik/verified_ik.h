@@ -17,8 +17,10 @@
 
 namespace orvo {
 
-/// Squared pose error below which a raw candidate is taken as a solution of the first pass
-/// (1e-6, the value of the singularity tolerance).
+/// Squared pose error below which a raw candidate of the first pass is polished (polishSolution
+/// then decides). Wider than the singularity tolerance 1e-6: beside a wrist branch value (θ4 =
+/// 3e-5) a graph's later angles come out a few millimetres off, and such a candidate still
+/// polishes onto the pose's own solution; a candidate that reaches no solution is refused there.
 constexpr double kFirstPassPoseError = 1e-2;
 /// Damping of the refinement steps of perturbed candidates.
 constexpr double kRefinementDamping = 1e-4;
