@@ -82,8 +82,9 @@ std::vector<LinkType> RobotKinematics::getLinksType() const
     types.insert(types.end(), {LinkType::Wrist, LinkType::Wrist});
     if (m_j3PassiveLinkageLinksCount > 0)
         types.insert(types.end(), {LinkType::Base, LinkType::UpperArm});
-    if (m_j2PassiveLinkageLinksCount > 0)
-        types.insert(types.end(), {LinkType::UpperArm, LinkType::Forearm, LinkType::Forearm});
+    // One entry per link: a J2 linkage of two links has no second forearm link.
+    const LinkType j2Linkage[] = {LinkType::UpperArm, LinkType::Forearm, LinkType::Forearm};
+    types.insert(types.end(), j2Linkage, j2Linkage + m_j2PassiveLinkageLinksCount);
     return types;
 }
 

@@ -2,19 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 
+#include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
 #include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_abb_numeric_ik.h"
+#include "robots/robot_arx.h"
+#include "robots/robot_cartesian.h"
 #include "robots/robot_five_axis.h"
 #include "robots/robot_general_spherical_wrist.h"
+#include "robots/robot_kawasaki_bx250l.h"
 #include "robots/robot_painting_six_axis.h"
+#include "robots/robot_palletizer_kawasaki.h"
+#include "robots/robot_scara.h"
 #include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_spherical_wrist.h"
+#include "robots/robot_ur_like.h"
+#include "robots/scara_translation_first.h"
 
 namespace orvo {
 
@@ -47,6 +57,59 @@ RobotKinematics* createGeneralSphericalWrist(const std::string& robotType, const
     return new RobotGeneralSphericalWrist(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
                                           p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, dh[6],
                                           p.link3DynamicLimits, p.link4DynamicLimits, p.flangeOrientation, {});
+}
+
+RobotKinematics* createUrLike(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
+                           p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotKawasakiBX250L(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                   p.dhPassive[2], p.dhPassive[3], p.minLimits, p.maxLimits, p.masteringJoints,
+                                   p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
+}
+
+/// The refusal of a parameter file whose values do not describe one arm of its kind.
+ErrorDesc parseFailed(const std::string& robotType)
+{
+    return RobotResourceLoadingResult{RobotResourceLoadingResult::Type::AlgoFileParseFailed,
+                                      QString::fromStdString(robotType)}
+        .toErrorDesc();
+}
+
+/// An ARX arm: the closed form knows no coupling, and DH rows, when given, must describe the same arm.
+RobotKinematics* createArx(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    if (p.coupledType != CoupledType::NoCoupling) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    auto model = std::make_unique<RobotARX>(robotType, p.coupledType, p.dh, p.dhRows, p.minLimits, p.maxLimits,
+                                            p.masteringJoints, p.axisFlip);
+    if (!model->agreesWithDhRows()) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    return model.release();
+}
+
+template <typename AbbModel>
+RobotKinematics* createAbbNumericIk(const std::string& robotType, const RobotParameters& p)
+{
+    return new AbbModel(robotType, p.coupledType, p.dh, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip);
+}
+
+RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                               p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                               p.flangeOrientation);
 }
 
 /// The refusal of a parameter file whose values the model class of its kind cannot use.
@@ -83,6 +146,39 @@ RobotKinematics* createOffsetWrist(const std::string& robotType, const RobotPara
                                        p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
 }
 
+RobotKinematics* createKawasakiPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotPalletizer_KAWASAKI(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                        p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                        p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
+RobotKinematics* createFiveAxisPalletizer(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new PalletizerFiveAxisKukaKr4702PaLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5],
+                                                  p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip,
+                                                  p.link3DynamicLimits, p.dhPassive, p.flangeOrientation);
+}
+
+RobotKinematics* createScara(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::ScaraThreeAxis)
+        return new RobotScara3(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                               p.masteringJoints, p.axisFlip, p.flangeOrientation, 3);
+    return new RobotScara4(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits, p.masteringJoints,
+                           p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new ScaraFourAxisTranslation1st(robotType, dh[0], dh[1], dh[2], dh[3], dh[4], p.minLimits, p.maxLimits,
+                                           p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
 RobotKinematics* createPainting(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
 {
     const std::vector<double>& e = p.dh;
@@ -106,6 +202,16 @@ RobotKinematics* createFiveAxis(const std::string& robotType, const RobotParamet
                              p.dhPassive, p.flangeOrientation);
 }
 
+RobotKinematics* createCartesian(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    if (p.modelKind == RobotModelKind::Cartesian)
+        return new RobotCartesian(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits, p.masteringJoints,
+                                  p.axisFlip, 3);
+    return new RobotCartesianFourColumnsFourAxis(robotType, dh[0], dh[1], dh[2], p.minLimits, p.maxLimits,
+                                                 p.masteringJoints, p.axisFlip);
+}
+
 } // namespace
 
 RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robotType, ErrorDesc& error) const
@@ -118,6 +224,8 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createSphericalWrist(robotType, *this);
     case RobotModelKind::SphericalWristSixAxisStaubliTx260:
         return createGeneralSphericalWrist(robotType, *this);
+    case RobotModelKind::UrUr5Like:
+        return createUrLike(robotType, *this);
     case RobotModelKind::OffsetWristYFanucCrx10ia:
         return createOffsetWrist(robotType, *this, {0, 0, -1, 1, -1, 2, 3, -1, 4, -1, -1}, error);
     case RobotModelKind::OffsetWristYDensoCobotta:
@@ -137,21 +245,30 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::SphericalWristFiveAxis:
     case RobotModelKind::SphericalWristFiveAxisJ3Plink:
         return createFiveAxis(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+        return createKawasakiBx250l(robotType, *this);
+    case RobotModelKind::ArxX5a:
+        return createArx(robotType, *this, error);
+    case RobotModelKind::AbbCrb1810:
+        return createAbbNumericIk<RobotABBCRB1810_13_1340>(robotType, *this);
+    case RobotModelKind::AbbCrb1820:
+        return createAbbNumericIk<RobotABBPoWa>(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
+        return createPalletizer(robotType, *this);
     case RobotModelKind::PalletizerKawasakiCp180lLike:
-    case RobotModelKind::UrUr5Like:
-    case RobotModelKind::UrUr5LikePrecise:
+        return createKawasakiPalletizer(robotType, *this);
+    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
+        return createFiveAxisPalletizer(robotType, *this);
     case RobotModelKind::ScaraThreeAxis:
     case RobotModelKind::ScaraFourAxis:
+        return createScara(robotType, *this);
     case RobotModelKind::ScaraFourAxisTranslation1st:
-    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+        return createScaraTranslationFirst(robotType, *this);
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
-    case RobotModelKind::PalletizerFiveAxisKukaKr4702Pa:
-    case RobotModelKind::ArxX5a:
-    case RobotModelKind::AbbCrb1810:
-    case RobotModelKind::AbbCrb1820:
+        return createCartesian(robotType, *this);
+    case RobotModelKind::UrUr5LikePrecise:
         error = notAvailable(robotType, modelKind);
         return nullptr;
     }

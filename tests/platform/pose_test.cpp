@@ -2,6 +2,7 @@
 #include <orvo_util/pose.h>
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,9 @@ TEST(Pose, JsonRoundTripIsLosslessAndBadFormsAreRefused)
     EXPECT_FALSE(pose.setFromJson(QJsonArray{1, 2, 3}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(pose.setFromJson(QJsonArray{0, 0, 0, 0, 0, 0, 0}, nullptr));
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(pose.setFromJson(QJsonArray{inf, 0, 0, 1, 0, 0, 0}, nullptr));
+    EXPECT_FALSE(pose.setFromJson(QJsonArray{0, 0, 0, 1, std::nan(""), 0, 0}, nullptr));
     EXPECT_EQ(pose, Pose(OVector3d(1, 2, 3)));
 }
 

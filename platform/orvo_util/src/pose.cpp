@@ -66,8 +66,8 @@ bool Pose::setFromJson(const QJsonArray& array, QString* error)
         return fail(QStringLiteral("A pose needs 7 numbers, got %1 values.").arg(array.size()));
     double v[7];
     for (int i = 0; i < 7; ++i) {
-        if (!array[i].isDouble())
-            return fail(QStringLiteral("Value %1 of a pose is not a number.").arg(i));
+        if (!array[i].isDouble() || !std::isfinite(array[i].toDouble()))
+            return fail(QStringLiteral("Value %1 of a pose is not a finite number.").arg(i));
         v[i] = array[i].toDouble();
     }
     const double n = std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6]);

@@ -47,7 +47,7 @@ public:
     /// JSON form [x, y, z, qw, qx, qy, qz].
     QJsonArray toJson() const;
     /// Reads the form of toJson(); false with a text in @p error (when given), leaving the pose unchanged,
-    /// unless the array holds seven numbers with a non-zero quaternion (which is normalised).
+    /// unless the array holds seven finite numbers with a non-zero quaternion (which is normalised).
     bool setFromJson(const QJsonArray& array, QString* error = nullptr);
 
 private:
