@@ -221,17 +221,18 @@ void expectSolvedSamplesReproduceTheirPoses(const RobotKinematics& model, const 
     }
 }
 
-/// Plans lines from random joint values to points up to @p reach away in each axis (orientation kept, so
-/// that five-axis arms can follow), checks every solved sample and returns how many lines were solved;
-/// a line that leaves the workspace or crosses a singularity is empty and not counted.
-int countReproducedRandomLines(const RobotKinematics& robot, test::Random& random, int trials, double reach, double step)
+/// Plans lines, orientation kept, from random joint values to points up to @p reach away along each axis,
+/// checks every solved sample and returns how many lines were solved; a line that leaves the workspace or
+/// crosses a singularity is empty and not counted.
+int countReproducedRandomLines(const RobotKinematics& robot, test::Random& random, int trials, const OVector3d& reach,
+                               double step)
 {
     int lines = 0;
     for (int trial = 0; trial < trials; ++trial) {
         const Jps q = test::drawJpsInLimits(robot, random);
         const Pose from = robot.calcFlangeFk(q) * kTcpInFlange;
-        const Pose to(from.position() + OVector3d(random.uniform(-reach, reach), random.uniform(-reach, reach), random.uniform(-reach, reach)),
-                      from.orientation());
+        const OVector3d move(random.uniform(-1, 1) * reach.x(), random.uniform(-1, 1) * reach.y(), random.uniform(-1, 1) * reach.z());
+        const Pose to(from.position() + move, from.orientation());
         SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
         const Trajectory traj = calcTrajLine(&robot, kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, step, false);
         if (traj.empty())
@@ -287,7 +288,7 @@ TEST(CalcTrajLine, SampleRobotsReproduceEverySample)
     test::Random random(22);
     for (const std::string& type : test::sampleRobotTypes()) {
         SCOPED_TRACE(type);
-        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 20, 0.1, 0.005), 5);
+        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 20, OVector3d(0.1, 0.1, 0.1), 0.005), 5);
     }
 }
 
@@ -398,10 +399,12 @@ TEST(CalcTrajLine, RobotsOfTheOtherClosedFormFamiliesReproduceEverySample)
 {
     // The general spherical wrist, offset wrists on generated solvers, a five-axis and a painting arm.
     test::Random random(23);
-    for (const char* type : {"staubli_tx2_60", "abb_crb15000", "rokae_sr4", "generic_five_axis", "generic_painting"}) {
+    for (const char* type : {"staubli_tx2_60", "abb_crb15000", "rokae_sr4", "generic_painting"}) {
         SCOPED_TRACE(type);
-        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 6, 0.05, 0.01), 0);
+        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 6, OVector3d(0.05, 0.05, 0.05), 0.01), 0);
     }
+    // A five-axis arm keeps a tool orientation only while J1 stands: vertical lines.
+    EXPECT_GT(countReproducedRandomLines(*test::createRobot("generic_five_axis"), random, 6, OVector3d(0, 0, 0.05), 0.01), 0);
 }
 
 } // namespace
