@@ -106,4 +106,21 @@ std::vector<Isometry> Manipulator::calcTransformOfLinks(const Jps& jps) const
     return links;
 }
 
+SmallJacobian Manipulator::calcRelativeTwistJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b,
+                                                     BodyOrFrameInChain e) const
+{
+    return convertJacobianToJpsSpace(m_chain.calcRelativeTwistJacobian(cache, a, b, e));
+}
+
+SmallJacobian Manipulator::calcRelativeQuaternionJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const
+{
+    return convertJacobianToJpsSpace(m_chain.calcRelativeQuaternionJacobian(cache, a, b));
+}
+
+SmallJacobian Manipulator::calcTransformPoint3DJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point,
+                                                        BodyOrFrameInChain a, BodyOrFrameInChain b) const
+{
+    return convertJacobianToJpsSpace(m_chain.calcTransformPoint3DJacobian(cache, point, a, b));
+}
+
 } // namespace orvo::kinematics

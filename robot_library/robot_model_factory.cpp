@@ -1,22 +1,30 @@
 #include <orvo/robot_kinematics.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 
 #include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
+#include <orvo/tolerances.h>
 
 #include "join_sentences.h"
+#include "robots/robot_abb_numeric_ik.h"
+#include "robots/robot_arx.h"
 #include "robots/robot_cartesian.h"
+#include "robots/robot_five_axis.h"
 #include "robots/robot_general_spherical_wrist.h"
-#include "robots/robot_six_axis_wrist_offset.h"
+#include "robots/robot_kawasaki_bx250l.h"
+#include "robots/robot_painting_six_axis.h"
 #include "robots/robot_palletizer_kawasaki.h"
 #include "robots/robot_scara.h"
-#include "robots/scara_translation_first.h"
+#include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_ur_like.h"
+#include "robots/scara_translation_first.h"
 
 namespace orvo {
 
@@ -56,6 +64,44 @@ RobotKinematics* createUrLike(const std::string& robotType, const RobotParameter
     const std::vector<double>& dh = p.dh;
     return new RobotUrLike(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.shoulderOffset,
                            p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
+}
+
+RobotKinematics* createKawasakiBx250l(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotKawasakiBX250L(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], dh[6],
+                                   p.dhPassive[2], p.dhPassive[3], p.minLimits, p.maxLimits, p.masteringJoints,
+                                   p.axisFlip, p.link3DynamicLimits, p.flangeOrientation);
+}
+
+/// The refusal of a parameter file whose values do not describe one arm of its kind.
+ErrorDesc parseFailed(const std::string& robotType)
+{
+    return RobotResourceLoadingResult{RobotResourceLoadingResult::Type::AlgoFileParseFailed,
+                                      QString::fromStdString(robotType)}
+        .toErrorDesc();
+}
+
+/// An ARX arm: the closed form knows no coupling, and DH rows, when given, must describe the same arm.
+RobotKinematics* createArx(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    if (p.coupledType != CoupledType::NoCoupling) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    auto model = std::make_unique<RobotARX>(robotType, p.coupledType, p.dh, p.dhRows, p.minLimits, p.maxLimits,
+                                            p.masteringJoints, p.axisFlip);
+    if (!model->agreesWithDhRows()) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    return model.release();
+}
+
+template <typename AbbModel>
+RobotKinematics* createAbbNumericIk(const std::string& robotType, const RobotParameters& p)
+{
+    return new AbbModel(robotType, p.coupledType, p.dh, p.minLimits, p.maxLimits, p.masteringJoints, p.axisFlip);
 }
 
 RobotKinematics* createPalletizer(const std::string& robotType, const RobotParameters& p)
@@ -133,6 +179,29 @@ RobotKinematics* createScaraTranslationFirst(const std::string& robotType, const
                                            p.masteringJoints, p.axisFlip, p.flangeOrientation);
 }
 
+RobotKinematics* createPainting(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    const std::vector<double>& e = p.dh;
+    // The generated solver has no place for the offsets E2 and E4, and E8 = 0 leaves its wrist tilt
+    // without a finite cosine: no solution would reproduce its pose.
+    const bool finite = std::all_of(e.begin(), e.begin() + 8, [](double v) { return std::isfinite(v); });
+    if (!finite || std::abs(e[1]) > kZeroTolerance || std::abs(e[3]) > kZeroTolerance || std::abs(e[7]) <= kZeroTolerance) {
+        error = unusableParameters(robotType);
+        return nullptr;
+    }
+    return new RobotPaintingSixAxis(robotType, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], p.minLimits, p.maxLimits,
+                                    p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.dhPassive,
+                                    p.flangeOrientation);
+}
+
+RobotKinematics* createFiveAxis(const std::string& robotType, const RobotParameters& p)
+{
+    const std::vector<double>& dh = p.dh;
+    return new RobotFiveAxis(robotType, p.coupledType, dh[0], dh[1], dh[2], dh[3], dh[4], dh[5], p.minLimits,
+                             p.maxLimits, p.masteringJoints, p.axisFlip, p.link3DynamicLimits, p.link4DynamicLimits,
+                             p.dhPassive, p.flangeOrientation);
+}
+
 RobotKinematics* createCartesian(const std::string& robotType, const RobotParameters& p)
 {
     const std::vector<double>& dh = p.dh;
@@ -171,6 +240,19 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
         return createOffsetWrist(robotType, *this, {6, 0, -1, 1, 2, 4, 5, -1, 6, -1, 3}, error);
     case RobotModelKind::OffsetWristZAbbCrb15000Long:
         return createOffsetWrist(robotType, *this, {3, 0, 1, 2, 3, 4, 5, -1, -1, 6, -1}, error);
+    case RobotModelKind::PaintingSixAxis:
+        return createPainting(robotType, *this, error);
+    case RobotModelKind::SphericalWristFiveAxis:
+    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
+        return createFiveAxis(robotType, *this);
+    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
+        return createKawasakiBx250l(robotType, *this);
+    case RobotModelKind::ArxX5a:
+        return createArx(robotType, *this, error);
+    case RobotModelKind::AbbCrb1810:
+        return createAbbNumericIk<RobotABBCRB1810_13_1340>(robotType, *this);
+    case RobotModelKind::AbbCrb1820:
+        return createAbbNumericIk<RobotABBPoWa>(robotType, *this);
     case RobotModelKind::Palletizer:
     case RobotModelKind::PalletizerNoPlink:
         return createPalletizer(robotType, *this);
@@ -186,14 +268,7 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::Cartesian:
     case RobotModelKind::CartesianFourColumnsFourAxis:
         return createCartesian(robotType, *this);
-    case RobotModelKind::PaintingSixAxis:
     case RobotModelKind::UrUr5LikePrecise:
-    case RobotModelKind::SphericalWristSixAxisKawasakiBx250l:
-    case RobotModelKind::SphericalWristFiveAxis:
-    case RobotModelKind::SphericalWristFiveAxisJ3Plink:
-    case RobotModelKind::ArxX5a:
-    case RobotModelKind::AbbCrb1810:
-    case RobotModelKind::AbbCrb1820:
         error = notAvailable(robotType, modelKind);
         return nullptr;
     }

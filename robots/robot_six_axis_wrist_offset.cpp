@@ -19,12 +19,14 @@ constexpr uint8_t kSixJoints = 6;
 constexpr int kMaxBranchIterations = 10;
 /// The iteration stops once the offset flange is this near its target; the refinement takes it from
 /// there in one or two steps.
-constexpr double kIterationGoal = 1e-9;
+constexpr double kIterationGoal = 1e-4;
 /// A branch whose fixed point stays farther from the target than this is given up: the iteration
 /// does not converge there, and a refinement from farther off could land anywhere.
 constexpr double kRefinementStart = 1e-3;
-/// De-duplication tolerance of the merged solutions: 0.05 degree.
-constexpr double kMergeTolerance = 0.0008726646259971648;
+/// De-duplication tolerance of the merged solutions [rad]. Every solution is refined onto the pose, so
+/// two copies of one configuration agree far closer than this; 0.05° would also merge the two distinct
+/// solutions that lie that close beside a double root, and with them lose the pose's own.
+constexpr double kMergeTolerance = 1e-6;
 
 /// Wrapped L1 distance of the first six values.
 double wrappedDistance(const Jps& a, const Jps& b)
@@ -157,7 +159,7 @@ void RobotSixAxisWristOffset::iterateOffsetWristBranch(const Eigen::Isometry3d& 
     for (int iteration = 1; iteration < kMaxBranchIterations && distance > kIterationGoal; ++iteration) {
         Eigen::Isometry3d shifted = target;
         shifted.translation() -= frames.joints[4].linear() * Eigen::Vector3d(0.0, m_y5, m_zF);
-        const std::vector<Jps> candidates = solveFoldedSphericalWrist(shifted);
+        const std::vector<Jps> candidates = solveFoldedSphericalWrist(shifted, &current);
         // The branch moves continuously with the shift: its next member is the nearest candidate.
         const Jps* next = nullptr;
         double nearest = std::numeric_limits<double>::infinity();
@@ -182,7 +184,8 @@ void RobotSixAxisWristOffset::iterateOffsetWristBranch(const Eigen::Isometry3d& 
         modelAngles.push_back(current);
 }
 
-std::vector<Jps> RobotSixAxisWristOffset::solveFoldedSphericalWrist(const Eigen::Isometry3d& target) const
+std::vector<Jps> RobotSixAxisWristOffset::solveFoldedSphericalWrist(const Eigen::Isometry3d& target,
+                                                                    const Jps* near) const
 {
     const Eigen::Isometry3d lastJointPose = target * flangeInLastJoint().toAffineEigen().inverse();
     std::vector<Jps> modelAngles;
@@ -190,8 +193,17 @@ std::vector<Jps> RobotSixAxisWristOffset::solveFoldedSphericalWrist(const Eigen:
     if (!q1)
         return modelAngles;
     modelAngles.reserve(8);
-    calcGeneralSphericalWristIkForQ1(m_foldedLengths, lastJointPose, q1->first, modelAngles);
-    calcGeneralSphericalWristIkForQ1(m_foldedLengths, lastJointPose, q1->second, modelAngles);
+    if (near) {
+        // The two J1 candidates lie far apart (they face the wrist centre and reach over the top), so a
+        // branch that moves a little keeps the nearer one.
+        const bool firstNearer = std::abs(std::remainder(q1->first - (*near)[0], kWholeTurn))
+                                 <= std::abs(std::remainder(q1->second - (*near)[0], kWholeTurn));
+        calcGeneralSphericalWristIkForQ1(m_foldedLengths, lastJointPose, firstNearer ? q1->first : q1->second,
+                                         modelAngles);
+    } else {
+        calcGeneralSphericalWristIkForQ1(m_foldedLengths, lastJointPose, q1->first, modelAngles);
+        calcGeneralSphericalWristIkForQ1(m_foldedLengths, lastJointPose, q1->second, modelAngles);
+    }
     // Ry(v2)·T(xE, b, c2)·Ry(v3) = Ry(v2 + δ)·T(0, b, L)·Ry(v3 − δ) with δ = atan2(xE, c2).
     for (Jps& v : modelAngles) {
         v[1] -= m_fold;

@@ -58,8 +58,9 @@ protected:
 
 private:
     /// The spherical-wrist model angles of the flange pose @p target, with the J2 to J3 link folded
-    /// into one upper arm: J2 and J3 turned back by the fold angle.
-    std::vector<Jps> solveFoldedSphericalWrist(const Eigen::Isometry3d& target) const;
+    /// into one upper arm: J2 and J3 turned back by the fold angle. With @p near only those of the J1
+    /// candidate nearer to its J1.
+    std::vector<Jps> solveFoldedSphericalWrist(const Eigen::Isometry3d& target, const Jps* near = nullptr) const;
     /// Follows the branch of @p start to the fixed point of the offset correction; appends it to
     /// @p modelAngles when it reproduces @p target after refinement.
     void iterateOffsetWristBranch(const Eigen::Isometry3d& target, Jps start, std::vector<Jps>& modelAngles) const;

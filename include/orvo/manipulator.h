@@ -55,6 +55,16 @@ public:
     /// World pose of every body at @p jps, world body first.
     std::vector<Isometry> calcTransformOfLinks(const Jps& jps) const;
 
+    /// The chain's calcRelativeTwistJacobian() with one column per joint value.
+    SmallJacobian calcRelativeTwistJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b,
+                                            BodyOrFrameInChain e) const;
+    /// The chain's calcRelativeQuaternionJacobian() with one column per joint value.
+    SmallJacobian calcRelativeQuaternionJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// The chain's calcTransformPoint3DJacobian() with one column per joint value.
+    SmallJacobian calcTransformPoint3DJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain a,
+                                               BodyOrFrameInChain b) const;
+
+
 private:
     RigidBodyChain m_chain;            ///< the robot's chain
     internal::JpsToQ m_jpsToQ;         ///< joint values to chain coordinates

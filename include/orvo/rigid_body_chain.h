@@ -74,6 +74,15 @@ struct BodyOrFrameInChain
     int32_t frameIndex = -1; ///< -1 for the body itself, else a position in the frame list
 };
 
+/// Jacobian of twists: 6 rows, one column per chain coordinate.
+using TwistJacobian = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 9>;
+/// Jacobian of a point or of three angles.
+using PointJacobian = Eigen::Matrix<double, 3, Eigen::Dynamic, Eigen::ColMajor, 3, 9>;
+/// Jacobian of a quaternion (w, x, y, z).
+using QuaternionJacobian = Eigen::Matrix<double, 4, Eigen::Dynamic, Eigen::ColMajor, 4, 9>;
+/// Six rows, six columns per chain coordinate.
+using IdentificationMatrix = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 54>;
+
 /// A serial chain of rigid bodies, each attached to the one before by a fixed, revolute or prismatic
 /// joint along a coordinate axis, with named frames on bodies. Body 0 is the fixed "world" body; body i
 /// has parent i - 1. At most 7 active joints; the k-th carries qIndex k. Forward kinematics fills a
@@ -176,6 +185,83 @@ public:
     Eigen::Vector3d transformPoints(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain from,
                                     BodyOrFrameInChain to) const;
 
+    // Jacobians, velocities and accelerations (chain_jacobians.cpp), read from a filled cache. A is the
+    // moving body or frame, B the one it is measured against, E the frame a result is expressed in.
+    // Twists are [angular; linear]; Jacobians have one column per chain coordinate (qIndex order).
+    // Failures go into the cache's status and leave the result unspecified: InvalidCache for a cache
+    // that does not fit or lacks a stage, InvalidArgument for a missing or misshapen output or a vector
+    // of the wrong size, IndexOutOfRange for a handle or index that names no body, NotCached for a
+    // velocity read before the velocity stage.
+
+    /// Jacobian of A's twist relative to the world, expressed in E.
+    void calcTwistRelativeToWorldJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain e,
+                                          TwistJacobian* jacobian) const;
+    TwistJacobian calcTwistRelativeToWorldJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain e) const;
+    /// Jacobian of B's twist relative to A, expressed in E.
+    void calcRelativeTwistJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b, BodyOrFrameInChain e,
+                                   TwistJacobian* jacobian) const;
+    TwistJacobian calcRelativeTwistJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b,
+                                            BodyOrFrameInChain e) const;
+    /// Jacobian of [angular velocity; velocity of the offset's origin], both in world axes.
+    void calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, int body, const Isometry& offset,
+                                                              TwistJacobian* jacobian) const;
+    void calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, const RigidBodyFrame& frame,
+                                                              TwistJacobian* jacobian) const;
+    void calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, int body, TwistJacobian* jacobian) const;
+    TwistJacobian calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, int body,
+                                                                       const Isometry& offset) const;
+    TwistJacobian calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, const RigidBodyFrame& frame) const;
+    TwistJacobian calcAngularTranslationalVelocityInWorldFrameJacobian(const KinematicsCache& cache, int body) const;
+    /// [angular velocity; velocity of the body's (or the offset's) origin] in world axes.
+    Twist calcAngularTranslationalVelocityInWorldFrame(const KinematicsCache& cache, int body) const;
+    Twist calcAngularTranslationalVelocityInWorldFrame(const KinematicsCache& cache, int body, const Isometry& offset) const;
+    Twist calcAngularTranslationalVelocityInWorldFrame(const KinematicsCache& cache, const RigidBodyFrame& frame) const;
+    /// Angular velocity of a body, world axes.
+    Eigen::Vector3d calcAngularVelocityInWorldFrame(const KinematicsCache& cache, int body) const;
+    /// Velocity of a body's origin, world axes.
+    Eigen::Vector3d calcTranslationalVelocityInWorldFrame(const KinematicsCache& cache, int body) const;
+    /// Time derivative of the hybrid velocity above at zero joint accelerations (needs the bias stage).
+    Twist calcAngularTranslationalVelocityInWorldFrameDotJacobianTimesV(const KinematicsCache& cache, int body,
+                                                                        const Isometry& offset) const;
+    Twist calcAngularTranslationalVelocityInWorldFrameDotJacobianTimesV(const KinematicsCache& cache, const RigidBodyFrame& frame) const;
+    Twist calcAngularTranslationalVelocityInWorldFrameDotJacobianTimesV(const KinematicsCache& cache, int body) const;
+    /// Spatial acceleration (world reference point) of a body for joint accelerations @p qdd (nq() values).
+    Twist calcBodySpatialAccelerationInWorld(const KinematicsCache& cache, const PositionVector& qdd, int body) const;
+    /// The same for every body into @p out (getNumBodies() entries), with or without the bias terms.
+    void calcBodySpatialAccelerationInWorld(const KinematicsCache& cache, const PositionVector& qdd, Twist* out, bool withBias) const;
+    /// [angular acceleration; acceleration of the offset's origin], world axes.
+    Twist calcAngularTranslationalAccelerationInWorld(const KinematicsCache& cache, const PositionVector& qdd, int body,
+                                                      const Isometry& offset) const;
+    Twist calcAngularTranslationalAccelerationInWorld(const KinematicsCache& cache, const PositionVector& qdd, int body) const;
+    /// Twist of B relative to A, expressed in E (needs the velocity stage).
+    Twist calcRelativeTwist(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b, BodyOrFrameInChain e) const;
+    /// Bias acceleration of B relative to A, expressed in E (needs the bias stage).
+    Twist calcRelativeTwistDotJacobianTimesV(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b,
+                                             BodyOrFrameInChain e) const;
+    /// Quaternion (w, x, y, z) of A's orientation in B.
+    Eigen::Vector4d calcRelativeQuaternion(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// Its Jacobian.
+    QuaternionJacobian calcRelativeQuaternionJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// Angles (e0, e1, e2) of A's orientation in B = Rx(e0)·Ry(e1)·Rz(e2), e0 in [0, pi] (Eigen's eulerAngles).
+    Eigen::Vector3d calcRelativeRollPitchYaw(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// The derivative of those angles; unbounded where cos e1 = 0.
+    PointJacobian calcRelativeRollPitchYawJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// Jacobian of @p point, fixed in A, expressed in B; no columns for an invalid cache.
+    PointJacobian calcTransformPoint3DJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain a,
+                                               BodyOrFrameInChain b) const;
+    /// The same as a heap matrix.
+    Eigen::Matrix3Xd calcTransformPointsJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain a,
+                                                 BodyOrFrameInChain b) const;
+    /// Bias acceleration of that point, expressed in B (3 values).
+    Eigen::VectorXd calcTransformPointsDotJacobianTimesV(const KinematicsCache& cache, const Eigen::Vector3d& point,
+                                                         BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// Jacobian in world of @p point given in the coordinates of A's body (a frame's offset is not
+    /// applied); the point's world position into @p pointInWorld when given.
+    void calcTransform3DPointToWorldJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain a,
+                                             PointJacobian* jacobian, Eigen::Vector3d* pointInWorld) const;
+    /// 6 x 6nq: block k maps a twist of joint k's body, given in that body's frame, into world.
+    void calcJointOffsetIdentificationMatrix(const KinematicsCache& cache, IdentificationMatrix* matrix) const;
+
 private:
     /// Body index of a handle and its offset in that body (offset and status may be null); failures only
     /// are written. -1 with InvalidArgument for an invalid frame number, IndexOutOfRange for a body that
@@ -184,6 +270,18 @@ private:
     int parseBodyOrFrameID(BodyOrFrameInChain handle, KinematicCalculationStatus* status) const;
     static bool isWorldBody(const BodyOrFrameInChain& handle) { return handle.frameIndex == -1 && handle.bodyIndex == 0; }
     bool isBody(int index) const { return index >= 0 && index < getNumBodies(); }
+    /// Jacobian of B's twist relative to A in world.
+    void GeneralGeometricJacobianExpressedInWorld(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain b,
+                                                  TwistJacobian* jacobian) const;
+    /// A relative acceleration of B with respect to A re-expressed from frame @p from to frame @p to.
+    Twist transformSpatialAcceleration(const KinematicsCache& cache, const Twist& acceleration, BodyOrFrameInChain a,
+                                       BodyOrFrameInChain b, BodyOrFrameInChain from, BodyOrFrameInChain to) const;
+    Eigen::Matrix3Xd doTransformPointsJacobian(const KinematicsCache& cache, const Eigen::Vector3d& point, BodyOrFrameInChain a,
+                                               BodyOrFrameInChain b) const;
+    Eigen::VectorXd DoTransformPointsDotJacobianTimesV(const KinematicsCache& cache, const Eigen::Vector3d& point,
+                                                       BodyOrFrameInChain a, BodyOrFrameInChain b) const;
+    /// True when @p body is a body; IndexOutOfRange into the cache otherwise.
+    bool checkBody(const KinematicsCache& cache, int body) const;
 
     std::vector<int> m_activeJointIndex;     ///< bodies with a moving joint, in the order added
     PositionVector m_lowerLimits;            ///< lower bound per active joint

@@ -107,6 +107,60 @@ TEST(RobotKinematicsChain, ManipulatorAgreesWithTheModel)
     }
 }
 
+// Jacobians over joint values, through the coupling map, against differences of the flange pose.
+TEST(RobotKinematicsChain, ManipulatorJacobiansMatchDifferencesInJointValues)
+{
+    test::Random random(15);
+    const double h = 1e-6;
+    for (int kind : {0, 1, 2, 3, 4}) {
+        SixAxisArm arm(CoupledType(kind), "011010", Jps{0.1, -0.2, 0.3, 0.05, -0.1, 0.2});
+        const kinematics::Manipulator m = arm.createManipulator();
+        const kinematics::RigidBodyChain& chain = m.chain();
+        const kinematics::BodyOrFrameInChain world = chain.worldBody(), flange{chain.rigidFrame(0).bodyIndex, 0}, link2{3, -1};
+        for (int n = 0; n < 20; ++n) {
+            Jps jps(6);
+            for (size_t i = 0; i < 6; ++i)
+                jps[i] = random.uniform(-2.5, 2.5);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " " << jps.toString());
+            kinematics::KinematicsCache cache = chain.makeKinematicsCache();
+            m.initialize(jps, cache);
+            chain.doKinematics(cache, false);
+            const Eigen::Vector3d point(0.1, 0.0, -0.05);
+            const kinematics::SmallJacobian twist = m.calcRelativeTwistJacobian(cache, world, flange, flange);
+            const kinematics::SmallJacobian quaternion = m.calcRelativeQuaternionJacobian(cache, flange, link2);
+            const kinematics::SmallJacobian position = m.calcTransformPoint3DJacobian(cache, point, flange, world);
+            ASSERT_EQ(cache.status, kinematics::KinematicCalculationStatus::Success);
+            ASSERT_EQ(twist.cols(), 6);
+            const Isometry at = m.calcFlangeFk(jps);
+            auto quaternionOf = [&](const Jps& j) {
+                kinematics::KinematicsCache c = chain.makeKinematicsCache();
+                m.initialize(j, c);
+                chain.doKinematics(c, false);
+                return chain.calcRelativeQuaternion(c, flange, link2);
+            };
+            const Eigen::Vector4d q0 = quaternionOf(jps);
+            for (size_t k = 0; k < 6; ++k) {
+                Jps plus = jps, minus = jps;
+                plus[k] += h;
+                minus[k] -= h;
+                const Isometry p = m.calcFlangeFk(plus), q = m.calcFlangeFk(minus);
+                // Body twist of the flange in its own frame: R^T dR/dt and R^T dp/dt.
+                const Eigen::Matrix3d omegaHat = at.linear().transpose() * (p.linear() - q.linear()) / (2.0 * h);
+                const Eigen::Vector3d omega(omegaHat(2, 1), omegaHat(0, 2), omegaHat(1, 0));
+                const Eigen::Vector3d velocity = at.linear().transpose() * (p.translation() - q.translation()) / (2.0 * h);
+                EXPECT_LE((twist.col(Eigen::Index(k)).head<3>() - omega).cwiseAbs().maxCoeff(), 1e-6) << k;
+                EXPECT_LE((twist.col(Eigen::Index(k)).tail<3>() - velocity).cwiseAbs().maxCoeff(), 1e-6) << k;
+                const Eigen::Vector3d pointRate = (p * point - q * point) / (2.0 * h);
+                EXPECT_LE((position.col(Eigen::Index(k)) - pointRate).cwiseAbs().maxCoeff(), 1e-6) << k;
+                Eigen::Vector4d qp = quaternionOf(plus), qm = quaternionOf(minus);
+                qp *= qp.dot(q0) < 0.0 ? -1.0 : 1.0;
+                qm *= qm.dot(q0) < 0.0 ? -1.0 : 1.0;
+                EXPECT_LE((quaternion.col(Eigen::Index(k)) - (qp - qm) / (2.0 * h)).cwiseAbs().maxCoeff(), 1e-6) << k;
+            }
+        }
+    }
+}
+
 TEST(RobotKinematicsChain, PrismaticJointsMatchTheModel)
 {
     test::BareModel model(RobotKinematics::AlgoType::Cartesian, 3);

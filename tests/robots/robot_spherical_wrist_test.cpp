@@ -229,6 +229,19 @@ std::vector<Jps> armPoses(const RobotKinematics& model, const std::string& type,
     return poses;
 }
 
+// @p s equals @p q up to whole turns. Beside a wrist singularity J4 and J6 are fixed only to the arm's
+// rounding error over sin J5 each, while their sum (difference near a half turn) is exact.
+bool isNearWristSolution(const Jps& s, const Jps& q)
+{
+    const double wristTolerance = 1e-8 + 1e-12 / std::abs(std::sin(q[4]));
+    for (uint8_t i = 0; i < 6; ++i) {
+        const double tolerance = i == 3 || i == 5 ? wristTolerance : 1e-8;
+        if (!(std::abs(std::remainder(s[i] - q[i], 2.0 * M_PI)) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
 TEST(RobotSphericalWrist, SolvesPosesWithJ5NearZeroAndHalfTurn)
 {
     test::Random random(4101);
@@ -243,7 +256,7 @@ TEST(RobotSphericalWrist, SolvesPosesWithJ5NearZeroAndHalfTurn)
                 bool found = false;
                 for (const Jps& s : solutions) {
                     EXPECT_LE(poseError(model->calcFlangeFk(s), target), 1e-9) << s.toString();
-                    found = found || test::sameUpToWholeTurns(s, q, 1e-7);
+                    found = found || isNearWristSolution(s, q);
                 }
                 // At J5 = 0 exactly, J4 and J6 share one rotation: the split of the revision finds them.
                 EXPECT_TRUE(found || j5 == 0.0);
@@ -252,7 +265,7 @@ TEST(RobotSphericalWrist, SolvesPosesWithJ5NearZeroAndHalfTurn)
                 const Jps best = model->calcJpsFlangeIk(target, q, 0);
                 ASSERT_EQ(best.count(), 6);
                 EXPECT_LE(poseError(model->calcFlangeFk(best), target), 1e-9) << best.toString();
-                EXPECT_TRUE(best.isApprox(q, 1e-7)) << best.toString();
+                EXPECT_TRUE(isNearWristSolution(best, q)) << best.toString();
             }
         }
     }
