@@ -4,7 +4,6 @@
 // over the sum of its two libraries' times.
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include <orvo/model_archive.h>
 #include <orvo_app_util/robot_resource_path.h>
 
+#include "recorded_times.h"
 #include "robot_library/model_archive_reader.h"
 #include "support/random.h"
 
@@ -151,16 +151,22 @@ void quazipZipAlone(benchmark::State& state)
 }
 BENCHMARK(quazipZipAlone)->Unit(benchmark::kMillisecond);
 
-void cryptoppEncryptAlone(benchmark::State& state)
+// The bytes through a Crypto++ AES-CBC filter with its default (PKCS#7) padding into a string.
+template <class Cipher>
+void cryptoppAlone(benchmark::State& state, const std::string& input)
 {
-    ArchiveSetup& s = setup();
     for (auto _ : state) {
         std::string out;
-        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption encryption(ArchiveSetup::key(), 16, ArchiveSetup::iv());
-        CryptoPP::StringSource(s.zip, true, new CryptoPP::StreamTransformationFilter(encryption, new CryptoPP::StringSink(out)));
+        Cipher cipher(ArchiveSetup::key(), 16, ArchiveSetup::iv());
+        CryptoPP::StringSource(input, true, new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(out)));
         benchmark::DoNotOptimize(out.data());
     }
     countModelBytes(state);
+}
+
+void cryptoppEncryptAlone(benchmark::State& state)
+{
+    cryptoppAlone<CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption>(state, setup().zip);
 }
 BENCHMARK(cryptoppEncryptAlone)->Unit(benchmark::kMillisecond);
 
@@ -203,51 +209,22 @@ BENCHMARK(quazipReadAlone)->Unit(benchmark::kMillisecond);
 
 void cryptoppDecryptAlone(benchmark::State& state)
 {
-    ArchiveSetup& s = setup();
-    for (auto _ : state) {
-        std::string out;
-        CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(ArchiveSetup::key(), 16, ArchiveSetup::iv());
-        CryptoPP::StringSource(ArchiveSetup::bytesOf(s.encrypted), s.encrypted.size(), true,
-                               new CryptoPP::StreamTransformationFilter(decryption, new CryptoPP::StringSink(out)));
-        benchmark::DoNotOptimize(out.data());
-    }
-    countModelBytes(state);
+    cryptoppAlone<CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption>(state, setup().encrypted.toStdString());
 }
 BENCHMARK(cryptoppDecryptAlone)->Unit(benchmark::kMillisecond);
 
-/// The console report, remembering the time per call of each benchmark for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+// The library's time over the sum of its two libraries' times, for writing and for reading.
+void printRatio(const bench::RecordingReporter& report, const char* what, const char* ours, const char* zip,
+                const char* aes)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_time[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        print("write", "encryptPlainRobotResourcesBench", "quazipZipAlone", "cryptoppEncryptAlone");
-        print("read", "readModelArchiveEntriesBench", "quazipReadAlone", "cryptoppDecryptAlone");
-    }
-
-private:
-    void print(const char* what, const char* ours, const char* zip, const char* aes) const
-    {
-        const auto o = m_time.find(ours);
-        const auto z = m_time.find(zip);
-        const auto a = m_time.find(aes);
-        if (o == m_time.end() || z == m_time.end() || a == m_time.end())
-            return;
-        std::printf("%s: library %.1f ms, QuaZip %.1f ms + Crypto++ %.1f ms; library / sum = %.3f\n", what, o->second,
-                    z->second, a->second, o->second / (z->second + a->second));
-    }
-
-    std::map<std::string, double> m_time;
-};
+    const double o = report.time(ours);
+    const double z = report.time(zip);
+    const double a = report.time(aes);
+    if (o < 0.0 || z < 0.0 || a < 0.0)
+        return;
+    std::printf("%s: library %.1f ms, QuaZip %.1f ms + Crypto++ %.1f ms; library / sum = %.3f (at most 1.1 expected)\n",
+                what, o, z, a, o / (z + a));
+}
 
 } // namespace
 
@@ -256,9 +233,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatio(reporter, "write", "encryptPlainRobotResourcesBench", "quazipZipAlone", "cryptoppEncryptAlone");
+    printRatio(reporter, "read", "readModelArchiveEntriesBench", "quazipReadAlone", "cryptoppDecryptAlone");
     benchmark::Shutdown();
     return 0;
 }

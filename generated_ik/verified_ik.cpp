@@ -108,6 +108,11 @@ bool isNearHalfTurn(double angle)
     return std::abs(std::remainder(angle - raw_ik::kPi, 2.0 * raw_ik::kPi)) <= kRootHalfTurnDistance;
 }
 
+bool isAtBranchValue(double angle)
+{
+    return std::abs(std::remainder(angle, raw_ik::kHalfPi)) <= kRootHalfTurnDistance;
+}
+
 bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry)
 {
     if (rootAtHalfTurn)
@@ -121,6 +126,22 @@ bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool
         return allowRetry && (kept < 8 || special);
     }
     return false;
+}
+
+Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget)
+{
+    return perturbTargetPoseAboutAxis(rawTarget, Eigen::Vector3d::Ones(), kNudge, Eigen::Vector3d::Constant(kNudge));
+}
+
+Eigen::Matrix4d turnAboutRootAxis(const Eigen::Matrix4d& target, int rootJoint, double angle)
+{
+    Eigen::Matrix4d turn = Eigen::Matrix4d::Identity();
+    if (rootJoint == 0) {
+        turn.topLeftCorner<3, 3>() = Eigen::AngleAxisd(angle, Eigen::Vector3d::UnitZ()).toRotationMatrix();
+        return turn * target;
+    }
+    turn.topLeftCorner<3, 3>() = Eigen::AngleAxisd(angle, Eigen::Vector3d::UnitX()).toRotationMatrix();
+    return target * turn;
 }
 
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special)

@@ -19,7 +19,7 @@ namespace orvo {
 
 /// Squared pose error below which a raw candidate is taken as a solution of the first pass
 /// (1e-6, the value of the singularity tolerance).
-constexpr double kFirstPassPoseError = kSingularityTolerance;
+constexpr double kFirstPassPoseError = 1e-2;
 /// Damping of the refinement steps of perturbed candidates.
 constexpr double kRefinementDamping = 1e-4;
 /// Number of damped least-squares steps of one refinement.
@@ -39,6 +39,8 @@ constexpr double kPolishedPoseError = 1e-13;
 /// candidate is reached in two or three (quadratic convergence from a gate of 1e-3), a double
 /// root of a singular pose in about eight (linear, the error quartered per step).
 constexpr int kPolishSteps = 10;
+/// Error above which a candidate that has taken half of kPolishSteps is given up.
+constexpr double kPolishGiveUpError = 1e-6;
 
 /// When a solver runs its perturbed second pass.
 enum class RetryRule
@@ -127,6 +129,22 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
 template <class Solver>
 bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q);
 
+/// The angle by which the target is turned about the root joint's axis when that joint's raw value
+/// is a half turn: far from 0 and ±π, and from the wrist's special values.
+constexpr double kRootTurnAngle = 0.75;
+/// The size of the nudge that moves a root off a branch value the graph could not finish: well
+/// beyond the graphs' 1e-6 tests, small enough for polishing to reach the target's solutions.
+constexpr double kNudge = 1e-4;
+
+/// Whether turning the target about the root joint's axis turns that joint alone: true for a root
+/// at joint 1 (the base z axis, T → Rz(α)·T) or at joint 6 of an offset wrist (its own x axis,
+/// T → T·Rx(α)); a root in the middle of the chain has no such exact turn.
+template <class Solver>
+constexpr bool hasTurnableRoot()
+{
+    return Solver::kRawRootJoint == 0 || (Solver::kRawRootJoint == 5 && Solver::kJointZeroOffsets[5] == 0.0);
+}
+
 /// The verified IK of @p solver on @p target into @p result (cleared first), following
 /// Solver::kVerifiedIkPolicy; @p workspace serves every raw run. @p allowRetry false suppresses
 /// the second pass of a recursive-retry solver.
@@ -143,8 +161,17 @@ namespace verified_ik_detail {
 
 bool isSpecialTarget(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& target);
 bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry);
+/// @p target turned by @p angle about joint 1's axis (@p rootJoint 0) or joint 6's axis (5).
+Eigen::Matrix4d turnAboutRootAxis(const Eigen::Matrix4d& target, int rootJoint, double angle);
 bool isNearHalfTurn(double angle);
+/// Whether @p angle lies within kRootHalfTurnDistance of 0, ±π/2 or ±π, where the graphs filter or
+/// dispatch the root: a root there whose candidate fails is a solution the graph could not
+/// finish (the HC10 graph holds θ3 = ±π/2 back, the painting graph's θ4 = 0 branch loses
+/// accuracy), so the perturbed second pass runs, which moves the root off that value.
+bool isAtBranchValue(double angle);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
+/// @p rawTarget moved by kNudge rad about (1, 1, 1) and by kNudge m along (−1, −1, −1).
+Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget);
 void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result);
 
 template <class Solver>
@@ -192,6 +219,9 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         }
         if (!(deviation > kPolishedPoseError) || step == kPolishSteps)
             break;
+        // A candidate still far off after half the steps is heading for no solution.
+        if (step == kPolishSteps / 2 && !(best <= kPolishGiveUpError))
+            break;
         TwistJacobian jacobian;
         solver.computeTwistJacobian(current, jacobian);
         const Eigen::Matrix<double, 6, 1> delta = jacobian.colPivHouseholderQr().solve(errorTwist(target, f));
@@ -202,6 +232,43 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     }
     return best <= kExactPoseError;
 }
+
+namespace verified_ik_detail {
+
+/// A solution of a perturbed target pulled onto @p target: polished directly (it lies about 0.01
+/// away, which Gauss–Newton closes in three or four steps), or, where that fails (near a singular
+/// configuration), by the damped refinement, its keep test against @p keep, then polishing.
+template <class Solver>
+bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep)
+{
+    YaikSolution direct = q;
+    if (polishSolution(solver, target, direct)) {
+        q = direct;
+        return true;
+    }
+    refineSolution(solver, target, q, kRefinementDamping);
+    return poseError(solver.computeFk(q), target) < keep && polishSolution(solver, target, q);
+}
+
+/// Solves @p moved, a target whose solutions @p back maps onto solutions of @p target, and appends
+/// those of its candidates within the first-pass gate that polish onto @p target.
+template <class Solver, class Back>
+void appendMovedSolutions(const Solver& solver, const Eigen::Matrix4d& target, const Eigen::Matrix4d& moved,
+                          raw_ik::RawIkWorkspace<Solver::kRawRecordSize>& workspace, std::vector<YaikSolution>& result,
+                          Back back)
+{
+    solver.computeRawIk(solver.toRawTarget(moved), workspace);
+    for (const YaikSolution& raw : workspace.output) {
+        YaikSolution q = withOffsets<Solver>(raw);
+        if (!(poseError(solver.computeFk(q), moved) < kFirstPassPoseError))
+            continue;
+        back(q);
+        if (polishSolution(solver, target, q))
+            result.push_back(q);
+    }
+}
+
+} // namespace verified_ik_detail
 
 template <class Solver>
 void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
@@ -214,18 +281,36 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     const Eigen::Matrix4d rawTarget = solver.toRawTarget(target);
     solver.computeRawIk(rawTarget, workspace);
     bool rootAtHalfTurn = false;
+    bool rootHeldBack = false;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
         if (poseError(solver.computeFk(q), target) < kFirstPassPoseError && polishSolution(solver, target, q)) {
             result.push_back(q);
             rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
+        } else {
+            rootHeldBack = rootHeldBack || isAtBranchValue(raw[Solver::kRawRootJoint]);
         }
     }
+    // A half-turn root loses the pose's other roots (see kRootHalfTurnDistance). Where the root
+    // joint turns alone with the target, solve the turned target, whose root is a known angle away
+    // from the half turn, and turn the solutions back: complete and exact after polishing.
+    if constexpr (hasTurnableRoot<Solver>()) {
+        if (rootAtHalfTurn && allowRetry) {
+            rootAtHalfTurn = false;
+            appendMovedSolutions(solver, target, turnAboutRootAxis(target, Solver::kRawRootJoint, kRootTurnAngle),
+                                 workspace, result, [](YaikSolution& q) { q[Solver::kRawRootJoint] -= kRootTurnAngle; });
+        }
+    }
+    // A root the graph could not finish: the nudged target moves it just off its branch value, and
+    // its solutions lie so close to the target's that polishing reaches them directly.
+    if (rootHeldBack && allowRetry)
+        appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget)), workspace, result,
+                             [](YaikSolution&) {});
     if (policy.sortAfterFirstPass)
         sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance);
 
     const bool special = isSpecialTarget(policy, target);
-    if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn, allowRetry)) {
+    if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn || rootHeldBack, allowRetry)) {
         if (!policy.sortAfterFirstPass)
             finish(policy, result);
         return;
@@ -237,8 +322,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         std::vector<YaikSolution> local;
         computeCheckedIk(solver, perturbed, workspace, local, false);
         for (YaikSolution q : local) {
-            refineSolution(solver, target, q, kRefinementDamping);
-            if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
+            if (pullOntoTarget(solver, target, q, policy.keep))
                 result.push_back(q);
         }
         finish(policy, result);
@@ -253,8 +337,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         // Written as "not within" so that a NaN error rejects the candidate.
         if (!(poseError(solver.computeFk(q), perturbed) <= policy.gate))
             continue;
-        refineSolution(solver, target, q, kRefinementDamping);
-        if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
+        if (pullOntoTarget(solver, target, q, policy.keep))
             result.push_back(q);
     }
     finish(policy, result);

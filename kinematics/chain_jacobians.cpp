@@ -206,7 +206,8 @@ Twist RigidBodyChain::calcAngularTranslationalVelocityInWorldFrame(const Kinemat
 {
     if (!checkBody(cache, body))
         return Twist::Zero();
-    if (!cache.velocityTermsCached || !cache.posesCached || size_t(body) >= cache.bodyInWorld.size()) {
+    if (!cache.velocityTermsCached || !cache.posesCached || size_t(body) >= cache.bodyInWorld.size() ||
+        cache.bodyTwistInWorld.cols() <= body) {
         cache.status = Status::NotCached;
         return Twist::Zero();
     }

@@ -7,38 +7,56 @@
 namespace orvo::kinematics {
 
 using internal::crossMotion;
-using internal::transformTwist;
 
 namespace {
 
 using Status = KinematicCalculationStatus;
 
-// Right-multiplies the linear part by the rotation by angle (cos c, sin s) about coordinate axis
-// @p axis: only the two columns perpendicular to the axis change, R·Rot = [.., c·a + s·b, -s·a + c·b, ..]
-// with a, b the columns after the axis in cyclic order.
-inline void turnColumns(Eigen::Matrix3d& r, int axis, double c, double s)
+// The kernels below work on the column-major 4 x 4 storage of the isometries directly: Eigen's
+// generic 3 x 3 block products are not inlined and cost more than the arithmetic.
+
+// out = a · b for rigid transforms (the last rows stay (0, 0, 0, 1)); out must not alias a or b.
+inline void compose(const Isometry& a, const Isometry& b, Isometry& out)
 {
-    const int ia = (axis + 1) % 3, ib = (axis + 2) % 3;
-    const Eigen::Vector3d a = r.col(ia), b = r.col(ib);
-    r.col(ia) = c * a + s * b;
-    r.col(ib) = c * b - s * a;
+    const double* x = a.data();
+    const double* y = b.data();
+    double* o = out.data();
+    for (int c = 0; c < 4; ++c) {
+        const double y0 = y[4 * c], y1 = y[4 * c + 1], y2 = y[4 * c + 2];
+        for (int r = 0; r < 3; ++r)
+            o[4 * c + r] = x[r] * y0 + x[4 + r] * y1 + x[8 + r] * y2;
+    }
+    for (int r = 0; r < 3; ++r)
+        o[12 + r] += x[12 + r];
+    o[3] = o[7] = o[11] = 0.0;
+    o[15] = 1.0;
 }
 
 // Right-multiplies @p t by the joint motion of @p joint at q (t = t · Motion(q)); q is read only for
-// moving joints. False for a type or axis outside the joint table, t untouched then.
+// moving joints. A turn about a coordinate axis changes only the two columns perpendicular to it:
+// R·Rot = [.., c·a + s·b, c·b - s·a, ..] with a, b the columns after the axis in cyclic order. False for
+// a type or axis outside the joint table, t untouched then.
 inline bool applyJointMotion(const Joint& joint, const PositionVector& q, Isometry& t)
 {
     if (joint.type == JointType::Fixed)
         return true;
     const double value = joint.reversed ? -q[joint.qIndex] : q[joint.qIndex];
+    double* m = t.data();
     if (joint.type == JointType::Revolute && joint.axis >= RotationX && joint.axis <= RotationZ) {
-        Eigen::Matrix3d r = t.linear();
-        turnColumns(r, joint.axis, std::cos(value), std::sin(value));
-        t.linear() = r;
+        const double c = std::cos(value), s = std::sin(value);
+        double* a = m + 4 * ((joint.axis + 1) % 3);
+        double* b = m + 4 * ((joint.axis + 2) % 3);
+        for (int r = 0; r < 3; ++r) {
+            const double ar = a[r], br = b[r];
+            a[r] = c * ar + s * br;
+            b[r] = c * br - s * ar;
+        }
         return true;
     }
     if (joint.type == JointType::Prismatic && joint.axis >= TranslationX && joint.axis <= TranslationZ) {
-        t.translation() += value * t.linear().col(joint.axis - TranslationX);
+        const double* column = m + 4 * (joint.axis - TranslationX);
+        for (int r = 0; r < 3; ++r)
+            m[12 + r] += value * column[r];
         return true;
     }
     return false;
@@ -54,13 +72,23 @@ inline bool calcBodyPoseInParent(const RigidBody& body, const PositionVector& q,
     return true;
 }
 
-// The unit twist of a moving joint, [axis; 0] or [0; axis] signed by reversed, through the body's world
-// pose: the Jacobian column of its coordinate.
+// The unit twist in world of a moving joint, transformTwist(W, ±e_axis) written out: a revolute joint
+// about column a of the body's rotation R through its origin p gives [±R_a; p x ±R_a], a prismatic one
+// [0; ±R_a].
 inline Twist jointTwistInWorld(const Joint& joint, const Isometry& bodyInWorld)
 {
-    Twist unit = Twist::Zero();
-    unit[joint.axis] = joint.reversed ? -1.0 : 1.0;
-    return transformTwist(bodyInWorld, unit);
+    const double sign = joint.reversed ? -1.0 : 1.0;
+    const bool revolute = joint.type == JointType::Revolute;
+    const Eigen::Vector3d axis = sign * bodyInWorld.linear().col(revolute ? joint.axis : joint.axis - TranslationX);
+    Twist twist;
+    if (revolute) {
+        twist.head<3>() = axis;
+        twist.tail<3>() = bodyInWorld.translation().cross(axis);
+    } else {
+        twist.head<3>().setZero();
+        twist.tail<3>() = axis;
+    }
+    return twist;
 }
 
 } // namespace
@@ -144,7 +172,7 @@ void RigidBodyChain::calcAndCacheRigidBodyPose(KinematicsCache& cache) const
             cache.status = Status::InvalidArgument;
             return;
         }
-        cache.bodyInWorld[i] = cache.bodyInWorld[size_t(body.parentIndex)] * cache.bodyInParent[i];
+        compose(cache.bodyInWorld[size_t(body.parentIndex)], cache.bodyInParent[i], cache.bodyInWorld[i]);
     }
     cache.posesCached = true;
 }
@@ -252,7 +280,7 @@ KinematicCalculationStatus RigidBodyChain::calcAllBodyPoseInWorld(const Position
     out.resize(m_bodies.size());
     out[0].setIdentity();
     for (size_t i = 1; i < m_bodies.size(); ++i) {
-        out[i] = out[size_t(m_bodies[i].parentIndex)] * m_bodies[i].joint.transform;
+        compose(out[size_t(m_bodies[i].parentIndex)], m_bodies[i].joint.transform, out[i]);
         if (!applyJointMotion(m_bodies[i].joint, q, out[i]))
             return Status::InvalidArgument;
     }
@@ -273,16 +301,23 @@ Isometry RigidBodyChain::calcPoseInWorldFrame(const PositionVector& q, int body,
         return fail(Status::InvalidArgument);
     // The chain is serial, so the path from the world to the body is bodies 1 to body; walking it
     // outwards composes each joint frame and turns only the two columns its axis moves.
-    Isometry t = Isometry::Identity();
-    for (int b = 1; b <= body; ++b) {
-        const Joint& joint = m_bodies[size_t(b)].joint;
-        t = t * joint.transform;
-        if (!applyJointMotion(joint, q, t))
+    Isometry t = Isometry::Identity(), next;
+    if (body >= 1) {
+        t = m_bodies[1].joint.transform;
+        if (!applyJointMotion(m_bodies[1].joint, q, t))
             return fail(Status::InvalidArgument);
+    }
+    for (int b = 2; b <= body; ++b) {
+        const Joint& joint = m_bodies[size_t(b)].joint;
+        compose(t, joint.transform, next);
+        if (!applyJointMotion(joint, q, next))
+            return fail(Status::InvalidArgument);
+        t = next;
     }
     if (status)
         *status = Status::Success;
-    return t * offset;
+    compose(t, offset, next);
+    return next;
 }
 
 Isometry RigidBodyChain::calcPoseInWorldFrame(const PositionVector& q, int body, KinematicCalculationStatus* status) const

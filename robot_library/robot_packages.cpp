@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -108,24 +109,22 @@ bool swapIn(const QString& staging, const QString& resourceFolder)
     if (!QDir().rename(resourceFolder, aside))
         return false;
     if (!QDir().rename(staging, resourceFolder)) {
-        QDir().rename(aside, resourceFolder);
+        if (!QDir().rename(aside, resourceFolder))
+            qWarning().noquote() << "The replaced robot folder could not be put back; it is kept as" << aside;
         return false;
     }
     removeReplaced(aside);
     return true;
 }
 
-// Unpacks the checked zip into a staging folder beside the robot's resource folder and swaps it in.
-bool installChecked(QBuffer& zipDevice, const QString& robotType, QString& error)
+// Unpacks the checked zip into a staging folder beside the robot's resource folder and swaps it in. The
+// staging folder is gone when this returns, whatever the outcome.
+bool unpackAndSwapIn(QBuffer& zipDevice, const QString& robotType, QString& error)
 {
     const QString brandFolder = robotBrandDir(robotType);
     QString resourceFolder = robotResourceDir(robotType);
     resourceFolder.chop(1);
     const QString installFailure = tr("failed to install the robot package");
-    if (!QDir().mkpath(brandFolder)) {
-        error = installFailure;
-        return false;
-    }
     QTemporaryDir staging(brandFolder + QLatin1Char('.') + robotType + QStringLiteral("-install-XXXXXX"));
     if (!staging.isValid()) {
         error = installFailure;
@@ -136,13 +135,29 @@ bool installChecked(QBuffer& zipDevice, const QString& robotType, QString& error
         error = parseFailure();
         return false;
     }
-    // QTemporaryDir makes its folder private to the user; a resource folder is as readable as its siblings.
-    const bool opened = QFile::setPermissions(staging.path(), QFileInfo(brandFolder).permissions());
-    if (!opened || !swapIn(staging.path(), resourceFolder)) {
+    // QTemporaryDir makes its folder private to the user; a resource folder is as open as its brand folder.
+    if (!QFile::setPermissions(staging.path(), QFileInfo(brandFolder).permissions())
+        || !swapIn(staging.path(), resourceFolder)) {
         error = installFailure;
         return false;
     }
     staging.setAutoRemove(false);
+    return true;
+}
+
+bool installChecked(QBuffer& zipDevice, const QString& robotType, QString& error)
+{
+    const QString brandFolder = robotBrandDir(robotType);
+    const bool newBrand = !QFileInfo::exists(brandFolder);
+    if (!QDir().mkpath(brandFolder)) {
+        error = tr("failed to install the robot package");
+        return false;
+    }
+    if (!unpackAndSwapIn(zipDevice, robotType, error)) {
+        if (newBrand)
+            QDir().rmdir(brandFolder);
+        return false;
+    }
     forgetCachedModelArchive();
     return true;
 }
@@ -213,8 +228,9 @@ bool installRobotPackage(const QString& packagePath, QString& error)
         error = tr("the chosen file is not a robot package file");
         return false;
     }
+    // Only a regular file of bounded size is read: a pipe or device could block, a huge file fill memory.
     const QFileInfo file(packagePath);
-    if (file.isFile() && file.size() > kMaxZipContentBytes + kPackagePrefixBytes) {
+    if (file.exists() && (!file.isFile() || file.size() > kMaxZipContentBytes + kPackagePrefixBytes)) {
         error = parseFailure();
         return false;
     }

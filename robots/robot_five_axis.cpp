@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "closed_form_solutions.h"
+#include "general_spherical_wrist_ik.h"
 #include "model_angle_refinement.h"
 
 namespace orvo {
@@ -13,6 +14,8 @@ namespace {
 constexpr uint8_t kFiveJoints = 5;
 /// Tolerance of the tests that decide whether a six-axis solution is one of the five-axis arm.
 constexpr double kFoldTolerance = 1e-5;
+/// A forearm roll below this, on a well-conditioned solution, leaves the pose exact to rounding.
+constexpr double kExactRoll = 1e-12;
 
 /// The five values with a zero inserted as the fourth (the forearm roll of the six-axis arm).
 std::vector<double> withForearmRoll(const std::vector<double>& five)
@@ -30,7 +33,7 @@ RobotFiveAxis::RobotFiveAxis(const std::string& robotType, CoupledType coupledTy
                              const OQuaternion& flangeOrientation)
     : RobotKinematics(robotType, coupledType, masteringJoints, AlgoType::FiveAxis, kFiveJoints, axisFlip,
                       link3DynamicLimit, link4DynamicLimit, dhPassive),
-      m_c2(c2)
+      m_lengths{c1, a1, c2, 0.0, a2, c3, c4}
 {
     if (minLimits.size() < kFiveJoints || maxLimits.size() < kFiveJoints)
         throw std::invalid_argument("RobotFiveAxis needs five joint limits");
@@ -74,7 +77,7 @@ RobotFiveAxis::~RobotFiveAxis() = default;
 
 double RobotFiveAxis::upperArmLength() const
 {
-    return m_c2;
+    return m_lengths.c2;
 }
 
 std::array<uint8_t, RobotKinematics::kJointLocationTypeCount> RobotFiveAxis::jointPoseIndexes() const
@@ -92,18 +95,22 @@ std::vector<Jps> RobotFiveAxis::calcAllIkSolutionForFlangePoseInBaseFrame(const 
         const bool pitchAtZero = std::abs(std::sin(t[4])) <= kFoldTolerance && std::abs(std::cos(t[4]) - 1.0) <= kFoldTolerance;
         const bool pitchAtHalfTurn = std::abs(std::sin(t[4])) <= kFoldTolerance && std::abs(std::cos(t[4]) + 1.0) <= kFoldTolerance;
         double roll;
-        if (pitchAtZero)
+        bool exact = false;
+        if (pitchAtZero) {
             roll = t[5] + t[3];
-        else if (pitchAtHalfTurn)
+        } else if (pitchAtHalfTurn) {
             roll = t[5] - t[3];
-        else if (std::abs(t[3]) <= kFoldTolerance)
+        } else if (std::abs(t[3]) <= kFoldTolerance) {
             roll = t[5];
-        else
+            exact = std::abs(t[3]) <= kExactRoll && isWellConditioned(m_lengths, t);
+        } else {
             continue;
-        // The folds are exact, the test of a vanishing roll is not: the refinement takes the solution
-        // onto the pose or drops it.
+        }
+        // The folds hold exactly only at a pitch of exactly 0 or π, and a roll within the tolerance is
+        // not none: unless the solution is exact to rounding, the refinement takes it onto the pose or
+        // drops it.
         Jps v{t[0], t[1], t[2], t[4], roll};
-        if (refineModelAnglesOntoPose(*this, flangeInLastJoint(), target, v))
+        if (exact || refineModelAnglesOntoPose(*this, flangeInLastJoint(), target, v))
             solutions.push_back(modelAnglesToJps(*this, v));
     }
     wrapIntoJointLimitWindow(joints(), solutions);

@@ -44,7 +44,7 @@ protected:
                                                               const Jps& reference) const override;
 
 private:
-    double m_c2;
+    SphericalWristLengths m_lengths; ///< the lengths of the arm, shared with the inner model
     std::unique_ptr<RobotSphericalWrist> m_wristModel;
 };
 

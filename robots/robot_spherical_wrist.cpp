@@ -25,7 +25,7 @@ RobotSphericalWrist::RobotSphericalWrist(const std::string& robotType, CoupledTy
                                          const OQuaternion& flangeOrientation, const std::vector<double>& dhPassive)
     : RobotKinematics(robotType, coupledType, masteringJoints, AlgoType::SphericalWrist, kSixJoints, axisFlip,
                       link3DynamicLimit, link4DynamicLimit, dhPassive),
-      m_lengths{c1, a1, c2, b, a2, c3, c4}
+      m_lengths{c1, a1, c2, b, a2, c3, c4}, m_forearm(calcForearmGeometry(m_lengths))
 {
     if (minLimits.size() < kSixJoints || maxLimits.size() < kSixJoints)
         throw std::invalid_argument("RobotSphericalWrist needs six joint limits");
@@ -95,7 +95,7 @@ std::optional<std::pair<double, double>> RobotSphericalWrist::calcQ1Candidates(c
 
 void RobotSphericalWrist::calcIkForQ1(const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions) const
 {
-    calcSphericalWristIkForQ1(m_lengths, lastJointPose, q1, solutions);
+    calcSphericalWristIkForQ1(m_lengths, m_forearm, lastJointPose, q1, solutions);
 }
 
 void RobotSphericalWrist::calcWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double q2, double q3,
@@ -119,9 +119,10 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
         return;
     // Judged on model angles: the joint values carry mastering, flips and coupling terms.
     const Jps d = decoupleJps(solution);
-    const Jps r = decoupleJps(reference);
     const auto modelAngle = [this](const Jps& values, size_t i) { return axisSign(i) * values[i] - mastering(i); };
-    const double q5 = std::remainder(modelAngle(d, 4), kWholeTurn);
+    // Within a half turn the remainder is the angle itself; only other angles pay for the division.
+    const double v5 = modelAngle(d, 4);
+    const double q5 = std::abs(v5) <= M_PI ? v5 : std::remainder(v5, kWholeTurn);
     // Only a wrist that is singular to within rounding may be re-split: beside it J4 + J6 is no longer
     // the whole wrist rotation, and sharing it out would move the pose by J5 times the shift.
     const bool atZero = std::abs(q5) <= kWristSnapMargin;
@@ -131,6 +132,7 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
     // The reference is taken inside the soft limits, where the revision puts the result anyway: around a
     // huge reference the shared-out values would carry rounding errors of its size (and miss the pose),
     // and a reference that is not a number has no side to share towards.
+    const Jps r = decoupleJps(reference);
     const auto referenceAngle = [&](size_t i) {
         const RangeF& limit = joints()[i].softLimit;
         const double value = r[i] > limit.upper ? limit.upper : (r[i] < limit.lower ? limit.lower : r[i]);

@@ -28,6 +28,16 @@ struct SphericalWristLengths
     double c4 = 0.0; ///< wrist length, J5 to J6 (x)
 };
 
+/// The forearm seen from J3: its length r = |(c3, a2)| and its angle φ = atan2(-a2, c3) [m, rad].
+struct ForearmGeometry
+{
+    double length = 0.0;
+    double angle = 0.0;
+};
+
+/// The forearm geometry of @p lengths.
+ForearmGeometry calcForearmGeometry(const SphericalWristLengths& lengths);
+
 /// The wrist centre of the J6 frame @p lastJointPose: its origin moved back by c4 along its x axis.
 Eigen::Vector3d calcWristCentre(const SphericalWristLengths& lengths, const Eigen::Isometry3d& lastJointPose);
 
@@ -40,6 +50,9 @@ std::optional<std::pair<double, double>> calcSphericalWristQ1Candidates(const Sp
 /// solutions, each with up to two wrist solutions. Lateral offset b is not used (b = 0 layouts only).
 void calcSphericalWristIkForQ1(const SphericalWristLengths& lengths, const Eigen::Isometry3d& lastJointPose,
                                double q1, std::vector<Jps>& solutions);
+/// The same with the forearm geometry of @p lengths computed beforehand.
+void calcSphericalWristIkForQ1(const SphericalWristLengths& lengths, const ForearmGeometry& forearm,
+                               const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions);
 
 /// Appends the wrist solutions (J4 to J6 model angles) of @p lastJointPose for the arm model angles
 /// q1 to q3: two wrist flips, or one solution when J5 is within kWristSnapMargin of 0 or ±π, which

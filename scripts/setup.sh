@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev libquazip1-qt5-dev libeigen3-dev liborocos-kdl-dev
-  libcrypto++-dev libboost-dev libfcl-dev
+  libcrypto++-dev libboost-dev libfcl-dev libassimp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

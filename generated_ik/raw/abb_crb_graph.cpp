@@ -26,11 +26,7 @@ void branchTheta3(const Links& k, const RawTarget& t, Run& run)
             return;
         }
         const double phi = std::atan2(-2.0 * k.c2 * k.c3, 2.0 * k.c2 * k.a2);
-        // At full stretch (or fold) the radicand is 0 up to rounding and may come out negative: the
-        // two branches then meet, so a negative radicand gives that one branch (a target beyond reach
-        // gives a candidate that the verification drops) rather than NaN.
-        const double d = k.c3 * k.c3 * 4.0 * k.c2 * k.c2 + k.a2 * k.a2 * 4.0 * k.c2 * k.c2 - kk * kk;
-        const double y = d >= 0.0 ? std::sqrt(d) : 0.0;
+        const double y = branchRoot(k.c3 * k.c3 * 4.0 * k.c2 * k.c2 + k.a2 * k.a2 * 4.0 * k.c2 * k.c2 - kk * kk);
         run.branch(index, kTheta3, std::atan2(y, kk) + phi, std::atan2(-y, kk) + phi, 4);
     });
 }

@@ -57,16 +57,22 @@ void branchTheta4(const Graph& k, const RawTarget& t, Run& run)
     });
 }
 
-// Node 4: θ4 = 0 → 14, θ4 = π → 15, otherwise 5.
+// Node 4: θ4 = 0 → 14, θ4 = π → 15, otherwise 5 (and, just beside 0 or π, a copy at the exact
+// value → 14 or 15; see kNearWristBranch).
 void dispatchTheta4(Run& run)
 {
     run.visit(4, [&](int32_t index, Record& r) {
-        if (isNearZero(r[kTheta4]))
+        if (isNearZero(r[kTheta4])) {
             run.pass(index, 14);
-        else if (isNear(r[kTheta4], kPi))
+        } else if (isNear(r[kTheta4], kPi)) {
             run.pass(index, 15);
-        else
+        } else {
+            if (std::abs(std::sin(r[kTheta4])) < kNearWristBranch) {
+                const bool nearZero = std::cos(r[kTheta4]) > 0.0;
+                run.fork(index, kTheta4, nearZero ? 0.0 : kPi, nearZero ? 14 : 15);
+            }
             run.pass(index, 5);
+        }
     });
 }
 
@@ -101,8 +107,9 @@ void branchTheta5(const RawTarget& t, Run& run)
 {
     run.visit(5, [&](int32_t index, Record& r) {
         const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double s = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kTheta4]);
-        if (!isInUnitRange(s)) {
+        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for θ4.
+        double s = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kTheta4]);
+        if (!snapWristCosine(s)) {
             run.invalidate(index);
             return;
         }
@@ -111,7 +118,6 @@ void branchTheta5(const RawTarget& t, Run& run)
 }
 
 // Nodes 6 and 7: two branches of the elbow equation P·cos θ3 + Q·sin θ3 = D, which holds for every θ4.
-// A negative R (wrist point out of reach) makes both branches NaN.
 void branchTheta3(const Graph& k, const Locals& l, Run& run, int32_t node, int32_t successor)
 {
     run.visit(node, [&](int32_t index, Record& r) {
@@ -126,8 +132,8 @@ void branchTheta3(const Graph& k, const Locals& l, Run& run, int32_t node, int32
         }
         const double rr = p * p + 4.0 * k.c2 * k.c2 * k.c3 * k.c3 - dd * dd;
         const double phi = std::atan2(q, p);
-        run.branch(index, kTheta3, std::atan2(std::sqrt(rr), dd) + phi, std::atan2(-std::sqrt(rr), dd) + phi,
-                   successor);
+        const double y = branchRoot(rr);
+        run.branch(index, kTheta3, std::atan2(y, dd) + phi, std::atan2(-y, dd) + phi, successor);
     });
 }
 

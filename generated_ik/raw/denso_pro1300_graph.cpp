@@ -105,7 +105,7 @@ namespace {
 
 // Node 2: P = −2·b·d, R = −2·c2·d·C3, J = |w|² − b² − c2² − c3² − d² + 2·c2·c3·S3 (|w|² expanded in p
 // and a); invalidated when not |P| ≥ 1e-6, not |R| ≥ 1e-6 and not |J| ≥ 1e-6; otherwise with
-// Z = P² + R² − J² (a negative Z gives NaN): copy θ4 = atan2(√Z, J) + atan2(R, P),
+// Z = P² + R² − J² (√Z taken as 0 when Z < 0): copy θ4 = atan2(√Z, J) + atan2(R, P),
 // own θ4 = atan2(−√Z, J) + atan2(R, P), both → 4.
 void node2(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 {
@@ -123,7 +123,7 @@ void node2(const DensoPro1300Graph& g, const Inputs& in, Run& run)
             run.invalidate(index);
             return;
         }
-        const double root = std::sqrt(p * p + rr * rr - j * j);
+        const double root = branchRoot(p * p + rr * rr - j * j);
         const double base = std::atan2(rr, p);
         run.branch(index, kTheta4, std::atan2(root, j) + base, std::atan2(-root, j) + base, 4);
     });
@@ -140,7 +140,7 @@ void node4(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 }
 
 // Node 5: invalidated when not |wx| ≥ 1e-6, not |wy| ≥ 1e-6 and not |b − d·C4| ≥ 1e-6; otherwise
-// with K = d·C4 − b and D = wx² + wy² − K² (a negative D gives NaN): copy θ1 = atan2(√D, K) +
+// with K = d·C4 − b and D = wx² + wy² − K² (√D taken as 0 when D < 0): copy θ1 = atan2(√D, K) +
 // atan2(wx, −wy), own θ1 = atan2(−√D, K) + atan2(wx, −wy), both → 6.
 void node5(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 {
@@ -151,7 +151,7 @@ void node5(const DensoPro1300Graph& g, const Inputs& in, Run& run)
             return;
         }
         const double k = g.d * c4 - g.b;
-        const double root = std::sqrt(in.wx * in.wx + in.wy * in.wy - k * k);
+        const double root = branchRoot(in.wx * in.wx + in.wy * in.wy - k * k);
         const double base = std::atan2(in.wx, -in.wy);
         run.branch(index, kTheta1, std::atan2(root, k) + base, std::atan2(-root, k) + base, 6);
     });

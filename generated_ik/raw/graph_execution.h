@@ -39,6 +39,13 @@ inline bool isNear(double value, double special) { return std::abs(value - speci
 /// |s| ≤ 1, the domain of asin and acos in the graphs (no margin, no clamping): false for NaN.
 inline bool isInUnitRange(double s) { return std::abs(s) <= 1.0; }
 
+/// √radicand of a two-branch step a·cos θ + b·sin θ = c (radicand a² + b² − c²), 0 when the
+/// radicand is negative or NaN. Where the two branches meet (a stretched or folded elbow, a wrist
+/// point on the shoulder's cylinder) the radicand is 0 up to rounding and may come out negative:
+/// the meeting branch is then kept instead of NaN; a target out of reach gives a candidate that the
+/// verification drops.
+inline double branchRoot(double radicand) { return radicand >= 0.0 ? std::sqrt(radicand) : 0.0; }
+
 /// The twelve entries of a 4x4 target that a graph reads (rij = T(i−1, j−1), p = T(0..2, 3));
 /// the rotation is used as given, the bottom row ignored.
 struct RawTarget
@@ -98,6 +105,9 @@ public:
     /// an index, appended to @p successor; then the record's own slot becomes @p ownValue and the
     /// record is appended to @p successor.
     void branch(int32_t index, int slot, double copyValue, double ownValue, int32_t successor);
+    /// A copy of the record with @p copyValue in @p slot is pushed and, when it got an index,
+    /// appended to @p successor; the record itself stays as it is, passed on nowhere.
+    void fork(int32_t index, int slot, double copyValue, int32_t successor);
     /// Root node: pushes an empty record with @p value in @p slot and appends it to @p successor
     /// when it got an index.
     void spawn(int slot, double value, int32_t successor);
@@ -164,6 +174,14 @@ void GraphRun<N>::branch(int32_t index, int slot, double copyValue, double ownVa
     appendIfPlaced(m_queue.push(copy), successor);
     m_queue.recordAt(index)[static_cast<std::size_t>(slot)] = ownValue;
     m_nodes.append(successor, index);
+}
+
+template <int N>
+void GraphRun<N>::fork(int32_t index, int slot, double copyValue, int32_t successor)
+{
+    RawSolution<N> copy = m_queue.recordAt(index);
+    copy[static_cast<std::size_t>(slot)] = copyValue;
+    appendIfPlaced(m_queue.push(copy), successor);
 }
 
 template <int N>

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graph_execution.h"
+#include "wrist_cosine.h"
 
 namespace orvo::raw_ik::offset_wrist_tail {
 
@@ -225,13 +226,14 @@ inline void node15(const Inputs& in, Run& run)
     });
 }
 
-// Node 7: t = g / S4; if |t| ≤ 1: copy θ5 = asin(t), own θ5 = π − asin(t), both → 8; otherwise invalidated.
+// Node 7: t = g / S4 (snapped to ±1 within rounding); if |t| ≤ 1: copy θ5 = asin(t), own θ5 = π − asin(t), both → 8; otherwise invalidated.
 inline void node7(const Inputs& in, Run& run)
 {
     run.visit(7, [&](int32_t index, Record& r) {
         const Angles a(in, r);
-        const double t = a.g / a.s4;
-        if (!isInUnitRange(t)) {
+        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for θ4.
+        double t = a.g / a.s4;
+        if (!snapWristCosine(t)) {
             run.invalidate(index);
             return;
         }

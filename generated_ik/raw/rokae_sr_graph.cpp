@@ -107,7 +107,8 @@ void runNode4(const Context& c, Run& run)
     });
 }
 
-// q4 at 0 or pi aligns the axes of joints 4 and 6.
+// q4 at 0 or pi aligns the axes of joints 4 and 6; just beside them a copy at the exact value takes
+// that branch too (see kNearWristBranch).
 void runNode6(Run& run)
 {
     run.visit(6, [&](int32_t index, Record& r) {
@@ -117,8 +118,13 @@ void runNode6(Run& run)
             run.pass(index, 14);
         if (isHalfTurn)
             run.pass(index, 19);
-        if (!isZero && !isHalfTurn)
+        if (!isZero && !isHalfTurn) {
+            if (std::abs(std::sin(r[kQ4])) < kNearWristBranch) {
+                const bool nearZero = std::cos(r[kQ4]) > 0.0;
+                run.fork(index, kQ4, nearZero ? 0.0 : kPi, nearZero ? 14 : 19);
+            }
             run.pass(index, 7);
+        }
     });
 }
 
@@ -299,8 +305,9 @@ void runNode7(const Context& c, Run& run)
     const RawTarget& t = c.t;
     run.visit(7, [&](int32_t index, Record& r) {
         const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        const double x = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kQ4]);
-        if (!isInUnitRange(x)) {
+        // At q5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for q4.
+        double x = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kQ4]);
+        if (!snapWristCosine(x)) {
             run.invalidate(index);
             return;
         }

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include <Eigen/Eigenvalues>
 #include <Eigen/LU>
+
+#include "hessenberg_eigenvalues.h"
 
 namespace orvo::raw_ik {
 
 namespace {
 
 using Matrix12d = Eigen::Matrix<double, 12, 12>;
-using Matrix24d = Eigen::Matrix<double, 24, 24>;
+using Matrix24d = CompanionMatrix;
 
 // The twelve columns are the monomials tα^i·tβ^j with i from 3 down to 0. Rows 0 to 5 are the six
 // equations multiplied by tα (every column moves up one degree of tα), rows 6 to 11 the equations
@@ -40,13 +41,13 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
     companion.block<12, 12>(12, 0).noalias() = -inverse * widen(coeffX0);
     companion.block<12, 12>(12, 12).noalias() = -inverse * widen(coeffX1);
 
-    // Only the eigenvalues are used, so the Schur vectors are not accumulated. A failed
-    // decomposition leaves no meaningful eigenvalues: it yields no roots rather than sixteen
+    // Only the eigenvalues are used, so neither the Schur vectors nor the Schur form are kept up.
+    // A failed iteration leaves no meaningful eigenvalues: it yields no roots rather than sixteen
     // spurious zeros.
-    const Eigen::EigenSolver<Matrix24d> solver(companion, false);
-    if (solver.info() != Eigen::Success)
+    TangentEigenvalues eigenvalues;
+    if (!calcHessenbergEigenvalues(companion, eigenvalues))
         return 0;
-    return selectRealTangentRoots(solver.eigenvalues(), angles);
+    return selectRealTangentRoots(eigenvalues, angles);
 }
 
 int32_t selectRealTangentRoots(const TangentEigenvalues& eigenvalues, std::array<double, kMaxTangentRoots>& angles)

@@ -4,7 +4,7 @@
 
 namespace orvo::raw_ik {
 
-/// How far from ±1 the arccosine (or arcsine) argument of a joint-4 step may lie and still count as ±1.
+/// How far from ±1 the arccosine (or arcsine) argument of a wrist step (θ4 or θ5) may lie and still count as ±1.
 ///
 /// Where the argument meets ±1 (θ4 = 0 or π for an arccosine, among them the common pose with the
 /// robot's J4 at 0; ±π/2 for an arcsine), the two branches of the step meet, the argument is exactly ±1,
@@ -13,6 +13,13 @@ namespace orvo::raw_ik {
 /// the pose loses that solution. Candidates are checked by forward kinematics afterwards, so the
 /// margin cannot admit a wrong solution.
 constexpr double kWristCosineRounding = 1e-10;
+
+/// |sin θ4| below which a record of the general wrist branch also sends a copy with θ4 at exactly 0
+/// or π down the special branch. Just beside those values the general branch divides by the tiny
+/// sin θ4 and its later angles lose their accuracy (at θ4 = 3e-5 they may be off by tenths of a
+/// radian); the copy's solution lies within about |θ4| of the pose's, close enough for the
+/// verification to polish it onto the pose.
+constexpr double kNearWristBranch = 1e-3;
 
 /// Takes @p v beyond ±1 by at most kWristCosineRounding as ±1; false, leaving @p v, when it lies
 /// farther out or is NaN (the candidate is dropped).

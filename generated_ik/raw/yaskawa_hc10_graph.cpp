@@ -139,7 +139,7 @@ void node4(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 }
 
 // Node 5: invalidated when not |d·C4| ≥ 1e-6, not |wx| ≥ 1e-6 and not |wy| ≥ 1e-6; otherwise with
-// D = wx² + wy² − (d·C4)² (a negative D gives NaN): copy θ1 = atan2(√D, d·C4) + atan2(wx, −wy),
+// D = wx² + wy² − (d·C4)² (√D taken as 0 when D < 0): copy θ1 = atan2(√D, d·C4) + atan2(wx, −wy),
 // own θ1 = atan2(−√D, d·C4) + atan2(wx, −wy), both → 6.
 void node5(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 {
@@ -149,7 +149,7 @@ void node5(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
             run.invalidate(index);
             return;
         }
-        const double root = std::sqrt(in.wx * in.wx + in.wy * in.wy - dc4 * dc4);
+        const double root = branchRoot(in.wx * in.wx + in.wy * in.wy - dc4 * dc4);
         const double base = std::atan2(in.wx, -in.wy);
         run.branch(index, kTheta1, std::atan2(root, dc4) + base, std::atan2(-root, dc4) + base, 6);
     });

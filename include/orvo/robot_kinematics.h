@@ -78,6 +78,11 @@ struct ORVO_EXPORT RobotJoint
     OVector3d auxVector;        ///< carried along; nothing reads it
 };
 
+namespace collision {
+template <typename T>
+struct CollisionGeometry;
+} // namespace collision
+
 /// The abstract kinematic model of a robot: joint list, mastering offsets, axis directions, coupling,
 /// flange and base frames, passive linkages and coupled limits, with forward kinematics, limit tests
 /// and the road that turns a family's raw IK solutions into the best one for a reference.
@@ -146,6 +151,20 @@ public:
     /// The model as a rigid-body chain with its joint map and limits (include <orvo/manipulator.h>): a
     /// copy of the model as it is now, which later changes of the model do not reach.
     kinematics::Manipulator createManipulator() const;
+
+    /// Loads the collision model of every link of @p robotType (OBJ preferred to STL, from the plain model
+    /// folder or the model archive) concurrently into the process-wide collision-model cache, and fills
+    /// @p entries (cleared first) with one entry per loaded piece, named "robotLink-<k>-<piece>" with parent
+    /// "robotLink-<k>" and index k (the sequence index of the link's file), grouped by file in the order
+    /// the files finished loading; link 0 carries basePoseInRobotFrame(), every other link the identity.
+    /// After a success the cached robot-link models of other files are purged (other kinds stay). Returns
+    /// an empty text on success, otherwise the solution text of ModelFileNotFound (a link file missing) or
+    /// ModelFileParseFailed (a file that does not load); @p entries then holds the pieces loaded so far
+    /// and nothing is purged. Throws std::runtime_error with the solution text when the files cannot be
+    /// gathered (RobotNotFound, ModelFileNotFound, ModelFileParseFailed) or their number differs from
+    /// linkCount(); @p entries is then untouched. Include <orvo/robot_collision_models.h> to call it.
+    QString readRobotCollisionModels(const QString& robotType,
+                                     std::vector<collision::CollisionGeometry<float>>& entries) const;
 
 protected:
     /// Every IK solution of the family for @p flangeInBase (the flange pose in the base frame), unsorted.

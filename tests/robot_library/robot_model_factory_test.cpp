@@ -1,6 +1,7 @@
 #include <orvo/robot_kinematics.h>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -76,6 +77,40 @@ TEST(RobotKinematicsCreate, BuildsTheSampleRobots)
     }
     ErrorDesc error;
     EXPECT_EQ(create("abb_irb6660", error)->j3PassiveLinkageLinksCount(), 2);
+}
+
+TEST(RobotKinematicsCreate, BuildsTheSampleRobotsOfTheWristDerivedFamilies)
+{
+    using Algo = RobotKinematics::AlgoType;
+    const struct
+    {
+        const char* type;
+        uint8_t dof;
+        Algo algo;
+    } table[] = {{"staubli_tx2_60", 6, Algo::SphericalWrist},       {"fanuc_crx10ia", 6, Algo::SphericalWrist},
+                 {"denso_cobotta", 6, Algo::SphericalWrist},        {"abb_crb15000", 6, Algo::SphericalWrist},
+                 {"abb_crb15000_5_095", 6, Algo::SphericalWrist},   {"denso_cobottapro1300", 6, Algo::SphericalWrist},
+                 {"rokae_sr3", 6, Algo::SphericalWrist},            {"rokae_sr4", 6, Algo::SphericalWrist},
+                 {"abb_crb15000_10_152", 6, Algo::SphericalWrist},  {"panasonic_tm1800", 6, Algo::SphericalWrist},
+                 {"generic_five_axis", 5, Algo::FiveAxis},          {"generic_five_axis_plink", 5, Algo::FiveAxis},
+                 {"generic_painting", 6, Algo::PaintingSixAxis}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.type);
+        ErrorDesc error;
+        const auto model = create(row.type, error);
+        ASSERT_NE(model, nullptr) << error.title.toStdString();
+        EXPECT_EQ(model->robotType(), row.type);
+        EXPECT_EQ(model->dof(), row.dof);
+        EXPECT_EQ(model->joints().size(), row.dof);
+        EXPECT_EQ(model->algoType(), row.algo);
+        const auto parameters = robotParameters(row.type, error);
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_TRUE(model->basePoseInRobotFrame() == parameters->basePoseInRobotFrame);
+        // A pose that is not finite has no solution, and no reference breaks the IK.
+        const Pose notFinite(OVector3d(NAN, 0.2, 0.3), OQuaternion());
+        EXPECT_TRUE(model->calcAllFlangeIkSolution(notFinite, Jps(row.dof)).empty());
+        EXPECT_LE(model->calcJpsFlangeIk(model->calcFlangeFk(Jps(row.dof, 0.1)), Jps(row.dof, NAN), 0).count(), row.dof);
+    }
 }
 
 TEST(RobotKinematicsCreate, CopiesTheBasePoseWhateverTheModel)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,19 +38,23 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-// Every file below @p folder with its bytes (symbolic links by their target), to compare a library before
-// and after a refused install.
-QMap<QString, QByteArray> snapshot(const QString& folder)
+// Every entry below @p folder with a digest of its bytes (symbolic links by their target), to compare a
+// library before and after a refused install.
+QStringList snapshot(const QString& folder)
 {
-    QMap<QString, QByteArray> files;
+    QStringList entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        const QString name = QDir(folder).relativeFilePath(entry.filePath());
-        files[name] = entry.isSymLink() ? entry.symLinkTarget().toUtf8() : entry.isDir() ? "<dir>" : readAll(entry.filePath());
+        const QByteArray content = entry.isSymLink() ? entry.symLinkTarget().toUtf8()
+                                   : entry.isDir()   ? QByteArray("<folder>")
+                                                     : readAll(entry.filePath());
+        entries << QDir(folder).relativeFilePath(entry.filePath()) + " "
+                       + QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
     }
-    return files;
+    entries.sort();
+    return entries;
 }
 
 QVector<test::ZipEntryProbe> packageEntries(const QString& packagePath)
@@ -151,7 +156,7 @@ TEST_F(RobotPackages, PackPeekAndInstallCarryTheRobotToAnotherLibrary)
 
 TEST_F(RobotPackages, PackingTwiceOrAnEncryptedRobotKeepsTheResourceFolder)
 {
-    const QMap<QString, QByteArray> before = snapshot(source.robotDir(kType));
+    const QStringList before = snapshot(source.robotDir(kType));
     pack();
     pack();
     EXPECT_EQ(snapshot(source.robotDir(kType)), before);
@@ -244,7 +249,7 @@ TEST_F(RobotPackages, RefusedPackagesWriteNothingAndKeepTheInstalledRobot)
     const test::TemporaryRobotLibrary target(false);
     QString error;
     ASSERT_TRUE(installRobotPackage(package, error)) << error.toStdString();
-    const QMap<QString, QByteArray> installed = snapshot(target.root());
+    const QStringList installed = snapshot(target.root());
     const auto expectRefused = [&](const QString& path, const QString& expectedError) {
         QString installError;
         EXPECT_FALSE(installRobotPackage(path, installError));
@@ -271,6 +276,16 @@ TEST_F(RobotPackages, RefusedPackagesWriteNothingAndKeepTheInstalledRobot)
         expectRefused(packagePath(), kParseFailure);
     }
     {
+        SCOPED_TRACE("new brand without models");
+        expectRefused(writePackage({{"fresh_x_algo.json", "{}"}, {"fresh_x_profile.json", "{}"}}, "fresh_x"),
+                      kParseFailure);
+    }
+    {
+        SCOPED_TRACE("folder");
+        QDir().mkpath(outFolder() + "/folder" + kRobotPackageSuffix);
+        expectRefused(outFolder() + "/folder" + kRobotPackageSuffix, kParseFailure);
+    }
+    {
         SCOPED_TRACE("renamed package");
         expectRefused(validPackage, kParseFailure);
     }
@@ -293,7 +308,7 @@ TEST_F(RobotPackages, UnwritableLibraryFailsTheInstallAndKeepsTheOldRobot)
     const test::TemporaryRobotLibrary target(false);
     QString error;
     ASSERT_TRUE(installRobotPackage(package, error));
-    const QMap<QString, QByteArray> installed = snapshot(target.root());
+    const QStringList installed = snapshot(target.root());
     QFile brand(target.root() + "kuka");
     const QFileDevice::Permissions permissions = brand.permissions();
     ASSERT_TRUE(brand.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ik_round_trip.h"
+#include "support/kdl_ik_completeness.h"
 #include "support/joint_checks.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
@@ -42,15 +43,17 @@ TEST(RobotGeneralSphericalWrist, EverySolutionOfRandomPosesReproducesThePoseAndH
 TEST(RobotGeneralSphericalWrist, SolvesSpecialArmAndWristPoses)
 {
     const auto model = test::createRobot(kStaubli);
+    test::Random random(41024);
     const struct
     {
         const char* what;
         Jps q;
         bool singularWrist; ///< only J4 + J6 is determined: the best solution follows the reference
+        bool stretched = false;
     } table[] = {
         // J3 at 0 stretches the forearm along the upper arm (the mastering turns the model's forearm up).
-        {"full stretch", Jps{0.3, 0.4, 0.0, 0.2, 0.5, 0.1}, false},
-        {"full stretch upright", Jps{0.0, 0.0, 0.0, 0.2, 0.5, 0.1}, false},
+        {"full stretch", Jps{0.3, 0.4, 0.0, 0.2, 0.5, 0.1}, false, true},
+        {"full stretch upright", Jps{0.0, 0.0, 0.0, 0.2, 0.5, 0.1}, false, true},
         {"wrist singular", Jps{0.3, 0.4, 1.0, 0.2, 0.0, 0.1}, true},
         {"J1 at pi", Jps{M_PI, 0.4, 1.0, 0.2, 0.5, 0.1}, false},
         {"J1 at -pi/2", Jps{-M_PI_2, 0.4, 1.0, 0.2, 0.5, 0.1}, false},
@@ -67,6 +70,10 @@ TEST(RobotGeneralSphericalWrist, SolvesSpecialArmAndWristPoses)
             EXPECT_TRUE(best.isApprox(row.q, 1e-8)) << best.toString();
         } else {
             test::expectIkRoundTrip(*model, row.q);
+            // At full stretch a pose error of 1e-7, where KDL stalls, moves the joints by its root.
+            if (!row.stretched) {
+                EXPECT_GT(test::expectEveryKdlSolutionFound(*model, row.q, random), 0);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <orvo_app_util/error_desc.h>
 
 #include "support/ik_round_trip.h"
+#include "support/kdl_ik_completeness.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
 #include "support/temporary_robot_library.h"
@@ -40,13 +41,17 @@ TEST(RobotPaintingSixAxis, EverySolutionOfRandomPosesReproducesThePoseAndHoldsTh
 TEST(RobotPaintingSixAxis, SolvesSpecialWristPoses)
 {
     const auto model = test::createRobot(kPainting);
+    test::Random random(41162);
     const Jps base{0.3, 0.4, 1.2, 0.2, 0.6, 0.2};
-    for (size_t joint : {3u, 4u, 5u}) {
+    for (size_t joint : {0u, 3u, 4u, 5u}) {
         for (double value : {0.0, -M_PI_2, M_PI, M_PI - 1e-9, 1e-9}) {
             Jps q = base;
             q[joint] = value;
+            if (!model->isJpsInLimits(q))
+                continue;
             SCOPED_TRACE(q.toString());
             test::expectIkRoundTrip(*model, q);
+            EXPECT_GT(test::expectEveryKdlSolutionFound(*model, q, random), 0);
         }
     }
 }

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <type_traits>
 
-#include <kdl/chainfksolverpos_recursive.hpp>
-#include <kdl/chainiksolverpos_lma.hpp>
-
 #include <gtest/gtest.h>
 
 #include <orvo/robot_resource_loading_result.h>
@@ -14,7 +11,7 @@
 
 #include "support/ik_round_trip.h"
 #include "support/joint_checks.h"
-#include "support/kdl_chain.h"
+#include "support/kdl_ik_completeness.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
 #include "support/temporary_robot_library.h"
@@ -62,40 +59,6 @@ TEST(RobotSixAxisWristOffset, EverySolutionOfRandomPosesReproducesThePoseAndHold
     }
 }
 
-/// The flange in the last joint's frame, read back through the public forward kinematics.
-Pose flangeInLastJoint(const RobotKinematics& model)
-{
-    const Jps zero(model.dof());
-    return (model.basePoseInRobotFrame() * model.calcTransformOfJoints(zero).at(model.dof() - 1u)).inverse()
-           * model.calcFlangeFk(zero);
-}
-
-/// Every solution that KDL's ChainIkSolverPos_LMA reaches from 30 seeds in the limits and that reproduces
-/// the pose of @p q within 1e-9 must be among the model's solutions (up to whole turns).
-void expectEveryKdlSolutionFound(const RobotKinematics& model, const Jps& q, test::Random& random)
-{
-    const KDL::Chain chain = test::toKdlChain(model.joints(), model.basePoseInRobotFrame(), flangeInLastJoint(model));
-    KDL::ChainIkSolverPos_LMA solver(chain, 1e-12, 500, 1e-15);
-    const Pose target = model.calcFlangeFk(q);
-    const std::vector<Jps> solutions = model.calcAllFlangeIkSolution(target, Jps(model.dof()));
-    for (int seedIndex = 0; seedIndex < 30; ++seedIndex) {
-        const Jps seed = test::drawJpsInLimits(model, random);
-        KDL::JntArray start(model.dof());
-        KDL::JntArray result(model.dof());
-        for (unsigned j = 0; j < model.dof(); ++j)
-            start(j) = seed[j];
-        solver.CartToJnt(start, test::toKdl(target), result);
-        Jps found(model.dof());
-        for (unsigned j = 0; j < model.dof(); ++j)
-            found[j] = result(j);
-        if (!(test::flangeDistance(model.calcFlangeFk(found), target) <= 1e-9))
-            continue;
-        EXPECT_TRUE(std::any_of(solutions.begin(), solutions.end(),
-                                [&](const Jps& s) { return test::sameUpToWholeTurns(s, found, 1e-6); }))
-            << "KDL found " << found.toString();
-    }
-}
-
 TEST(RobotSixAxisWristOffset, FindsEverySolutionAtTheSpecialPosesOfTheGeneratedSolvers)
 {
     test::Random random(41032);
@@ -119,7 +82,7 @@ TEST(RobotSixAxisWristOffset, FindsEverySolutionAtTheSpecialPosesOfTheGeneratedS
                 continue;
             SCOPED_TRACE(type + " " + row.what);
             test::expectIkRoundTrip(*model, q);
-            expectEveryKdlSolutionFound(*model, q, random);
+            EXPECT_GT(test::expectEveryKdlSolutionFound(*model, q, random), 0);
         }
     }
 }

@@ -149,6 +149,17 @@ inline KDL::Chain makeKdlChain(const std::vector<BodySpec>& specs, const Eigen::
     return chain;
 }
 
+/// The bodies of @p chain after the world body as specs.
+inline std::vector<BodySpec> specsOf(const kinematics::RigidBodyChain& chain)
+{
+    std::vector<BodySpec> specs;
+    for (int i = 1; i < chain.getNumBodies(); ++i) {
+        const kinematics::Joint& j = chain.getRigidBody(i).joint;
+        specs.push_back({j.type, j.axis, bool(j.reversed), j.transform});
+    }
+    return specs;
+}
+
 inline KDL::JntArray toKdl(const kinematics::PositionVector& q)
 {
     KDL::JntArray a(static_cast<unsigned>(q.size()));

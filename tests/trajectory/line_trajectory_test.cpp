@@ -221,6 +221,27 @@ void expectSolvedSamplesReproduceTheirPoses(const RobotKinematics& model, const 
     }
 }
 
+/// Plans lines from random joint values to points up to @p reach away in each axis (orientation kept, so
+/// that five-axis arms can follow), checks every solved sample and returns how many lines were solved;
+/// a line that leaves the workspace or crosses a singularity is empty and not counted.
+int countReproducedRandomLines(const RobotKinematics& robot, test::Random& random, int trials, double reach, double step)
+{
+    int lines = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const Jps q = test::drawJpsInLimits(robot, random);
+        const Pose from = robot.calcFlangeFk(q) * kTcpInFlange;
+        const Pose to(from.position() + OVector3d(random.uniform(-reach, reach), random.uniform(-reach, reach), random.uniform(-reach, reach)),
+                      from.orientation());
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
+        const Trajectory traj = calcTrajLine(&robot, kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, step, false);
+        if (traj.empty())
+            continue;
+        ++lines;
+        expectSolvedSamplesReproduceTheirPoses(robot, traj);
+    }
+    return lines;
+}
+
 TEST(CalcTrajLine, OneMetreLineIsTimedAndSolved)
 {
     const test::SixAxisArm arm;
@@ -266,21 +287,7 @@ TEST(CalcTrajLine, SampleRobotsReproduceEverySample)
     test::Random random(22);
     for (const std::string& type : test::sampleRobotTypes()) {
         SCOPED_TRACE(type);
-        const std::unique_ptr<RobotKinematics> robot = test::createRobot(type);
-        int lines = 0;
-        for (int trial = 0; trial < 20; ++trial) {
-            const Jps q = test::drawJpsInLimits(*robot, random);
-            const Pose from = robot->calcFlangeFk(q) * kTcpInFlange;
-            const Pose to(from.position() + OVector3d(random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1)),
-                          from.orientation());
-            SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
-            const Trajectory traj = calcTrajLine(robot.get(), kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, 0.005, false);
-            if (traj.empty())
-                continue; // the line left the workspace or crossed a singularity
-            ++lines;
-            expectSolvedSamplesReproduceTheirPoses(*robot, traj);
-        }
-        EXPECT_GT(lines, 5);
+        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 20, 0.1, 0.005), 5);
     }
 }
 
@@ -384,6 +391,16 @@ TEST(CalcTrajLine, RefusesInvalidParametersBeforeAnyWork)
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "Invalid vel_max:1.000000 or acc_max:1.000000");
         }
+    }
+}
+
+TEST(CalcTrajLine, RobotsOfTheOtherClosedFormFamiliesReproduceEverySample)
+{
+    // The general spherical wrist, offset wrists on generated solvers, a five-axis and a painting arm.
+    test::Random random(23);
+    for (const char* type : {"staubli_tx2_60", "abb_crb15000", "rokae_sr4", "generic_five_axis", "generic_painting"}) {
+        SCOPED_TRACE(type);
+        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 6, 0.05, 0.01), 0);
     }
 }
 

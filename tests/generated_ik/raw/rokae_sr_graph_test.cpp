@@ -1,5 +1,6 @@
 #include "generated_ik/raw/rokae_sr_graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -66,7 +67,9 @@ TEST(RokaeSRGraph, SixteenRootsFitTheQueue)
         const Eigen::Matrix4d target = solver.computeFk(q);
         const auto& raw = test::rawSolutionsOf(solver, target, *workspace);
         const int roots = test::countRoots(graph, solver.toRawTarget(target));
-        EXPECT_LE(raw.size(), static_cast<std::size_t>(8 * roots));
+        // Eight records per root, and up to four more per root where a record beside q4 = 0 or π
+        // also sends its copy down that branch; never beyond the queue.
+        EXPECT_LE(raw.size(), std::min<std::size_t>(128u, static_cast<std::size_t>(12 * roots)));
         if (roots == kMaxTangentRoots) {
             ++fullQueues;
             EXPECT_EQ(raw.size(), 128u);
