@@ -1,6 +1,8 @@
 #include <orvo/model_readers.h>
 
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -84,11 +86,42 @@ struct TaskOutcome
     std::exception_ptr exception; ///< what the loader threw, rethrown on the calling thread
 };
 
-void waitForAll(std::vector<QFuture<TaskOutcome>>& tasks)
+// Held by a caller while it queues its tasks; each task passes it before it touches its state. Tasks then
+// begin only once their call has queued them all, and the hand-over of their state goes through a lock that
+// ThreadSanitizer sees (Qt's pool hands tasks over through its own futex-based locks, which it cannot). One
+// lock for the process, so that a task reaches it without reading its own state first; it is held only
+// while tasks are queued.
+std::mutex& taskHandOff()
 {
-    for (QFuture<TaskOutcome>& task : tasks)
-        task.waitForFinished();
+    static std::mutex mutex;
+    return mutex;
 }
+
+// The state that the tasks of one call share with the caller; it lives on the caller's stack, which is
+// safe because the caller waits for every task it started.
+struct TaskBoard
+{
+    std::mutex mutex;                                  ///< guards the outcomes
+    std::vector<std::unique_ptr<TaskOutcome>> outcomes; ///< one per task, in start order
+    std::vector<QFuture<void>> futures;                 ///< one per task, in start order
+
+    // Whatever way the call ends (a result, a rethrown loader exception, an exception while queuing), no task
+    // outlives the caller's state. The caller's hand-off lock is a later local, so it is released first.
+    ~TaskBoard()
+    {
+        for (QFuture<void>& future : futures)
+            future.waitForFinished();
+        // Orders the tasks' last writes of their outcomes before the outcomes are destroyed.
+        const std::lock_guard<std::mutex> lock(mutex);
+    }
+    // Waits for task @p i (Qt runs it on this thread when no pool thread has taken it yet) and takes its outcome.
+    TaskOutcome outcome(size_t i)
+    {
+        futures[i].waitForFinished();
+        const std::lock_guard<std::mutex> lock(mutex);
+        return *outcomes[i];
+    }
+};
 
 } // namespace
 
@@ -142,7 +175,8 @@ RobotResourceLoadingResult loadModelsUsingReaders(const QString& robotType, cons
     const QString suffix = modelType.toLower();
     const std::pair<const char*, int> groups[] = {{"%1.%2", mainCount}, {"A%1.%2", j2Count}, {"B%1.%2", j3Count}};
 
-    std::vector<QFuture<TaskOutcome>> tasks;
+    TaskBoard board;
+    std::unique_lock<std::mutex> gate(taskHandOff());
     QStringList fileNames;
     unsigned int sequenceIndex = 0;
     for (const auto& [pattern, count] : groups) {
@@ -157,35 +191,37 @@ RobotResourceLoadingResult loadModelsUsingReaders(const QString& robotType, cons
             }
             if (!found) {
                 logInfo(QCoreApplication::translate("orvo::robot", "Failed to find robot model file: %1.").arg(fileName));
-                waitForAll(tasks);
                 return result(Kind::ModelFileNotFound, robotType);
             }
+            board.outcomes.push_back(std::make_unique<TaskOutcome>());
+            TaskOutcome* outcome = board.outcomes.back().get();
             // Each task catches what the loader throws, so that no exception is lost in the pool and every
             // task can be waited for before it is rethrown here.
-            tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [loader, found, sequenceIndex] {
-                TaskOutcome outcome;
+            const auto task = [&board, loader, found, sequenceIndex, outcome] {
+                { const std::lock_guard<std::mutex> pass(taskHandOff()); }
+                TaskOutcome done;
                 try {
-                    outcome.loaded = loader(*found, sequenceIndex);
+                    done.loaded = loader(*found, sequenceIndex);
                 } catch (...) {
-                    outcome.exception = std::current_exception();
+                    done.exception = std::current_exception();
                 }
-                return outcome;
-            }));
+                const std::lock_guard<std::mutex> lock(board.mutex);
+                *outcome = std::move(done);
+            };
+            board.futures.push_back(QtConcurrent::run(QThreadPool::globalInstance(), task));
             fileNames.push_back(fileName);
             ++sequenceIndex;
         }
     }
+    gate.unlock();
 
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        const TaskOutcome outcome = tasks[i].result();
-        if (outcome.exception) {
-            waitForAll(tasks);
+    for (size_t i = 0; i < board.futures.size(); ++i) {
+        const TaskOutcome outcome = board.outcome(i);
+        if (outcome.exception)
             std::rethrow_exception(outcome.exception);
-        }
         if (!outcome.loaded) {
             logInfo(QCoreApplication::translate("orvo::robot", "Failed to load robot model file: %1.")
                         .arg(quoted(fileNames[static_cast<int>(i)])));
-            waitForAll(tasks);
             return result(Kind::ModelFileParseFailed, robotType);
         }
     }

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include <Eigen/Core>
+
+#include <orvo/rigid_body_chain.h>
+#include <orvo/robot_kinematics.h>
 
 #include "kinematics/jps_to_q.h"
 
 namespace orvo {
+
+/// The rigid-body chain of a serial arm whose bodies follow @p joints (active and passive, in chain
+/// order): the fixed base "link_0" at @p base, then "link_k" moved by joint k - 1 as chain coordinate
+/// k - 1, bounded by its soft limit except joint @p unbounded (-1 for none), and the frame
+/// "flange_frame" at @p flange on the last body.
+kinematics::RigidBodyChain createSerialChain(const std::vector<RobotJoint>& joints, const Pose& base,
+                                             const Pose& flange, int unbounded);
 
 /// The map from joint values to chain coordinates q = C·j of a coefficient matrix @p c (one row per
 /// chain coordinate, one column per joint, at most 7 each): the diagonal gives the direct scales, every

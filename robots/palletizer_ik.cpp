@@ -18,37 +18,35 @@ constexpr double kPi = 3.141592653589793;
 // the level wrist adds (p4, -p5). With R, Z the wrist point relative to J2 in that plane:
 //   R = p2·sin q2 + p3·cos(q2 + q3),   Z = p2·cos q2 - p3·sin(q2 + q3),
 // so R² + Z² = p2² + p3² - 2·p2·p3·sin q3, and sin q3 = f below.
-void solveForQ1(const PalletizerLengths& l, const Eigen::Vector3d& target, double yaw, double q1,
-                PalletizerArmSolutions& solutions)
+void solveForQ1(const PalletizerLengths& l, double r, double z, double yaw, double q1, PalletizerArmSolutions& solutions)
 {
-    const double c = std::cos(q1);
-    const double s = std::sin(q1);
-    // Signed distance of the target from the J1 axis along the direction q1.
-    const double r = c * target.x() + s * target.y();
+    // r is the signed distance of the target from the J1 axis along the direction q1.
     const double R = r - l.p4 - l.p1;
-    const double Z = target.z() + l.p5 - l.p0;
+    const double Z = z + l.p5 - l.p0;
     const double rho = std::hypot(R, Z);
     const double f = (l.p3 * l.p3 + l.p2 * l.p2 - rho * rho) / (2.0 * l.p2 * l.p3);
     if (!(std::abs(f) < kAsinAcosLimit))
         return;
+    // The clamped solution of a point beyond the reach misses it by its distance from the annulus
+    // |p2 - p3| <= ρ <= p2 + p3; within the annulus the angles below reproduce it to rounding.
+    const double inner = std::abs(l.p2 - l.p3);
+    const double outer = l.p2 + l.p3;
+    if (rho > outer + kIkPositionTolerance || rho < inner - kIkPositionTolerance)
+        return;
     const double sinQ3 = std::clamp(f, -1.0, 1.0);
     // cos q3 from the factors of 1 - f², which keep their digits near both ends of the reach where
     // 1 - f² itself cancels.
-    const double inner = std::abs(l.p2 - l.p3);
-    const double outer = l.p2 + l.p3;
     const double product = (rho - inner) * (rho + inner) * (outer - rho) * (outer + rho);
     const double cosQ3 = std::sqrt(std::max(product, 0.0)) / (2.0 * l.p2 * l.p3);
     const double q3a = std::atan2(sinQ3, cosQ3);
     const bool folded = rho <= kZeroTolerance * outer;
-    for (const double q3 : {q3a, kPi - q3a}) {
-        const double B = l.p3 * std::cos(q3);
-        const double A = l.p2 - l.p3 * sinQ3;
+    const double A = l.p2 - l.p3 * sinQ3;
+    for (const double sign : {1.0, -1.0}) {
+        // q3 = asin f and π - asin f: the same sine, cosines of opposite sign.
+        const double q3 = sign > 0.0 ? q3a : kPi - q3a;
+        const double B = sign * l.p3 * cosQ3;
         // (R, Z) is (B, A) turned by q2; on J2 itself every q2 reaches it.
         const double q2 = folded ? 0.0 : std::atan2(A * R - B * Z, B * R + A * Z);
-        const double missR = l.p2 * std::sin(q2) + l.p3 * std::cos(q2 + q3) - R;
-        const double missZ = l.p2 * std::cos(q2) - l.p3 * std::sin(q2 + q3) - Z;
-        if (!(std::hypot(missR, missZ) <= kIkPositionTolerance))
-            continue;
         solutions.angles[solutions.count++] = {q1, q2, q3, yaw, folded};
     }
 }
@@ -64,8 +62,11 @@ PalletizerArmSolutions solvePalletizerArm(const PalletizerLengths& lengths, cons
     if (std::abs(target.x()) < kSingularityTolerance && std::abs(target.y()) < kSingularityTolerance)
         return solutions;
     const double yaw = yawOf(wristFrame);
-    solveForQ1(lengths, target, yaw, std::atan2(target.y(), target.x()), solutions);
-    solveForQ1(lengths, target, yaw, std::atan2(-target.y(), -target.x()), solutions);
+    // J1 facing the target, then turned by a half turn: the target's distance from the J1 axis counts
+    // positive, then negative.
+    const double radial = std::hypot(target.x(), target.y());
+    solveForQ1(lengths, radial, target.z(), yaw, std::atan2(target.y(), target.x()), solutions);
+    solveForQ1(lengths, -radial, target.z(), yaw, std::atan2(-target.y(), -target.x()), solutions);
     return solutions;
 }
 

@@ -15,12 +15,16 @@ PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y)
     const double rho = std::hypot(x, y);
     // Law of cosines: cos e = (ρ² - l1² - l2²) / (2·l1·l2).
     const double c = (rho * rho - l1 * l1 - l2 * l2) / (2.0 * l1 * l2);
-    if (std::abs(c) > kAsinAcosLimit)
+    if (!(std::abs(c) <= kAsinAcosLimit))
+        return solutions;
+    // The clamped solution of a point beyond the reach misses it by its distance from the annulus
+    // |l1 - l2| <= ρ <= l1 + l2; within the annulus the angles below reproduce it to rounding.
+    const double inner = std::abs(l1 - l2);
+    const double outer = l1 + l2;
+    if (rho > outer + kIkPositionTolerance || rho < inner - kIkPositionTolerance)
         return solutions;
     const double cosE = std::clamp(c, -1.0, 1.0);
     // sin e from the factors of 1 - c², which keep their digits at both ends of the reach.
-    const double inner = std::abs(l1 - l2);
-    const double outer = l1 + l2;
     const double product = (rho - inner) * (rho + inner) * (outer - rho) * (outer + rho);
     const double sinE = std::sqrt(std::max(product, 0.0)) / (2.0 * l1 * l2);
     const double e = std::atan2(sinE, cosE);
@@ -33,13 +37,8 @@ PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y)
     const double elbows[] = {e, -e};
     const size_t count = e < kSingularityTolerance ? 1 : 2;
     for (size_t i = 0; i < count; ++i) {
-        const double elbow = elbows[i];
         const double first = towards - std::atan2(l2 * (i == 0 ? sinE : -sinE), along);
-        const double missX = l1 * std::cos(first) + l2 * std::cos(first + elbow) - x;
-        const double missY = l1 * std::sin(first) + l2 * std::sin(first + elbow) - y;
-        if (!(std::hypot(missX, missY) <= kIkPositionTolerance))
-            continue;
-        solutions.angles[solutions.count++] = {first, elbow};
+        solutions.angles[solutions.count++] = {first, elbows[i]};
     }
     return solutions;
 }

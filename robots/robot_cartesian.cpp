@@ -14,6 +14,11 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr uint8_t kPrismatic = 1;
 
+bool isFinite(const OVector3d& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
 } // namespace
 
 RobotCartesian::RobotCartesian(const std::string& robotType, double o1, double o2, double o3,
@@ -50,7 +55,7 @@ double RobotCartesian::upperArmLength() const
 
 std::vector<LinkType> RobotCartesian::getLinksType() const
 {
-    return {LinkType::Base, LinkType::UpperArm, LinkType::Forearm, LinkType::Forearm};
+    return {LinkType::Base, LinkType::Base, LinkType::UpperArm, LinkType::Forearm};
 }
 
 Jps RobotCartesian::linearModelValues(const OVector3d& position) const
@@ -61,7 +66,7 @@ Jps RobotCartesian::linearModelValues(const OVector3d& position) const
 std::vector<Jps> RobotCartesian::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps&) const
 {
     const Pose last = flangeInBase * flangeInLastJoint().inverse();
-    if (!last.orientation().isApproxIdentity(kLimitTolerance))
+    if (!last.orientation().isApproxIdentity(kLimitTolerance) || !isFinite(last.position()))
         return {};
     return {modelAnglesToJps(*this, linearModelValues(last.position()))};
 }
@@ -84,7 +89,7 @@ RobotCartesianFourColumnsFourAxis::~RobotCartesianFourColumnsFourAxis() = defaul
 
 std::vector<LinkType> RobotCartesianFourColumnsFourAxis::getLinksType() const
 {
-    return {LinkType::Base, LinkType::UpperArm, LinkType::Forearm, LinkType::Wrist, LinkType::Wrist};
+    return {LinkType::Base, LinkType::Base, LinkType::UpperArm, LinkType::Forearm, LinkType::Wrist};
 }
 
 std::vector<Jps> RobotCartesianFourColumnsFourAxis::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
@@ -92,7 +97,9 @@ std::vector<Jps> RobotCartesianFourColumnsFourAxis::calcAllIkSolutionForFlangePo
 {
     const Pose last = flangeInBase * flangeInLastJoint().inverse();
     const OVector3d rpy = last.orientation().toRpy();
-    if (std::abs(rpy.x()) > kLimitTolerance || std::abs(rpy.y()) > kLimitTolerance)
+    // Written as the passing condition, so that a NaN orientation fails it.
+    if (!(std::abs(rpy.x()) <= kLimitTolerance && std::abs(rpy.y()) <= kLimitTolerance) || !std::isfinite(rpy.z()) ||
+        !isFinite(last.position()))
         return {};
     Jps v = linearModelValues(last.position());
     v.push_back(rpy.z());

@@ -23,8 +23,8 @@ public:
 
     /// 1 m: a gantry has no upper arm.
     double upperArmLength() const override;
-    /// One type per link: {Base, UpperArm, Forearm, Forearm}; the last carriage takes the group of the
-    /// one before it.
+    /// One type per link: {Base, Base, UpperArm, Forearm}; the carriage that J1 moves belongs to the
+    /// base group, as on every arm.
     std::vector<LinkType> getLinksType() const override;
 
 protected:
@@ -52,7 +52,7 @@ public:
                                       const Jps& masteringJoints, const std::string& axisFlip);
     ~RobotCartesianFourColumnsFourAxis() override;
 
-    /// One type per link: {Base, UpperArm, Forearm, Wrist, Wrist}.
+    /// One type per link: {Base, Base, UpperArm, Forearm, Wrist}.
     std::vector<LinkType> getLinksType() const override;
 
 protected:

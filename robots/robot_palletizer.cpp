@@ -151,6 +151,12 @@ std::vector<Jps> RobotPalletizer::calcAllIkSolutionForFlangePoseInBaseFrame(cons
     return solutions;
 }
 
+kinematics::RigidBodyChain RobotPalletizer::createRigidBodyChain() const
+{
+    // JX, body 4, follows the arm whatever its angle: no bounds.
+    return createSerialChain(chainJoints(), basePoseInRobotFrame(), flangeInLastJoint(), 3);
+}
+
 kinematics::internal::JpsToQ RobotPalletizer::calcJpsToQ() const
 {
     // The base's map gives the decoupled values d = D·j of the model's coupling; the chain's

@@ -115,6 +115,11 @@ std::vector<Jps> RobotPalletizer_KAWASAKI::calcAllIkSolutionForFlangePoseInBaseF
     return result;
 }
 
+kinematics::RigidBodyChain RobotPalletizer_KAWASAKI::createRigidBodyChain() const
+{
+    return createSerialChain(chainJoints(), basePoseInRobotFrame(), flangeInLastJoint(), -1);
+}
+
 kinematics::internal::JpsToQ RobotPalletizer_KAWASAKI::calcJpsToQ() const
 {
     Eigen::MatrixXd c = Eigen::MatrixXd::Zero(6, 4);

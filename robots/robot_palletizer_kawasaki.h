@@ -39,6 +39,9 @@ protected:
     /// 1e-6 m of the J1 axis or out of reach. The reference is not used.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
+    /// The chain "link_0" (base pose) to "link_6": J1, J2, P1, J3, P2, J4 within their soft limits (the
+    /// passive joints within ±π), and "flange_frame" on J4's body.
+    kinematics::RigidBodyChain createRigidBodyChain() const override;
     /// Chain coordinates (J1, J2, P1, J3, P2, J4) = (j1, j2, j2, j3, j3, j4).
     kinematics::internal::JpsToQ calcJpsToQ() const override;
     /// The joints of the chain in body order: J1, J2, P1, J3, P2, J4.

@@ -24,7 +24,8 @@ public:
 
     /// The first arm link l1.
     double upperArmLength() const override;
-    /// One type per link: {Base, Base, UpperArm, Forearm, Wrist}; the lifted column takes the base's.
+    /// One type per link: {Base, Base, UpperArm, Forearm, Wrist}; the column that J1 lifts belongs to the
+    /// base group, as on every arm.
     std::vector<LinkType> getLinksType() const override;
 
 protected:

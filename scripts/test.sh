@@ -22,3 +22,12 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_S
 cmake --build build/sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+
+# The concurrent model loading under ThreadSanitizer: the library and only the tests that run threads.
+tsan_flags=(-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread)
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BUILD_EXAMPLES=OFF "${tsan_flags[@]}"
+cmake --build build/tsan --parallel "$jobs" --target platform_collision_model_cache_test \
+  robot_library_model_readers_test robot_library_robot_collision_models_test
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp" ctest --test-dir build/tsan --output-on-failure \
+  --parallel "$jobs" -R "^(CollisionModelCache|GetRobotModelReaders|CheckModelsCount|LoadModelsUsingReaders|CollisionNames|PoseToAffine3f|ReadRobotCollisionModels|RobotCollisionModels)"

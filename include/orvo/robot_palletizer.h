@@ -84,6 +84,9 @@ protected:
     /// pointing down, a target within 1e-6 m of the J1 axis or out of reach. The reference is not used.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
+    /// The chain "link_0" (base pose) to "link_5": J1, J2, J3 within their soft limits, JX unbounded, J4
+    /// within its soft limits, and "flange_frame" on J4's body (include <orvo/rigid_body_chain.h>).
+    kinematics::RigidBodyChain createRigidBodyChain() const override;
     /// Chain coordinates (J1, J2, J3, JX, J4): the model's coupling removed, and JX's value
     /// -s1·d2 - s2·d3 of the decoupled J2 and J3; JX's mastering part sits in its origin.
     kinematics::internal::JpsToQ calcJpsToQ() const override;

@@ -52,7 +52,12 @@ TEST(RobotCartesian, SubtractsTheZeroPositionAndRefusesTurnedTargets)
     const Pose far(OVector3d(1.7, 0.5, 0.9), kFlangeDown.orientation());
     EXPECT_EQ(model.calcAllFlangeIkSolution(far, Jps(3)).size(), 1u);
     EXPECT_EQ(model.calcJpsFlangeIk(far, Jps(3), 0).count(), 0);
+    for (const Pose& bad : {Pose(OVector3d(NAN, 0.5, 0.9), kFlangeDown.orientation()),
+                            Pose(OVector3d(0.7, 0.5, 0.9), OQuaternion(NAN, 0, 0, 0))})
+        EXPECT_TRUE(model.calcAllFlangeIkSolution(bad, Jps(3)).empty());
     EXPECT_EQ(model.upperArmLength(), 1.0);
+    using L = LinkType;
+    EXPECT_EQ(model.getLinksType(), (std::vector<L>{L::Base, L::Base, L::UpperArm, L::Forearm}));
     EXPECT_EQ(model.getLinksType().size(), model.linkCount());
 }
 
@@ -77,6 +82,8 @@ TEST(RobotCartesianFourColumnsFourAxis, TurnsJ4ByTheYawAndRefusesTilts)
         }
     }
     EXPECT_EQ(model->getLinksType().size(), model->linkCount());
+    for (const Pose& bad : {Pose(OVector3d(0.8, INFINITY, 1.5)), Pose(OVector3d(0.8, 0.9, 1.5), OQuaternion(NAN, 0, 0, 0))})
+        EXPECT_TRUE(model->calcAllFlangeIkSolution(bad, Jps(4)).empty());
 }
 
 } // namespace

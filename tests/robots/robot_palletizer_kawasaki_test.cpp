@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <orvo/manipulator.h>
+#include <orvo/rigid_body_chain.h>
+
 #include <gtest/gtest.h>
 
 #include "support/chain_map.h"
@@ -132,9 +135,12 @@ TEST(RobotPalletizerKawasaki, ChainCoordinatesGiveTheFlangePose)
             ASSERT_EQ(map.qSize, 6);
             const KDL::Chain chain =
                 test::toKdlChain(model.chainJoints(), model.basePoseInRobotFrame(), model.flangeInLastJoint());
+            const kinematics::Manipulator manipulator = model.createManipulator();
             for (int n = 0; n < 50; ++n) {
                 const Jps j{random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3)};
                 EXPECT_LE(test::poseError(test::kdlFk(chain, test::chainCoordinates(map, j)), model.calcFlangeFk(j)), 1e-12)
+                    << j.toString();
+                EXPECT_LE(test::poseError(Pose(manipulator.calcFlangeFk(j)), model.calcFlangeFk(j)), 1e-12)
                     << j.toString();
             }
         }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <orvo/manipulator.h>
+#include <orvo/rigid_body_chain.h>
+
 #include <gtest/gtest.h>
 
 #include "support/chain_map.h"
@@ -124,7 +127,8 @@ TEST(RobotPalletizer, RefusesTiltedTargetsAndTargetsOnTheJ1AxisOrOutOfReach)
         EXPECT_TRUE(model.calcAllFlangeIkSolution(tilted, Jps(4)).empty());
         EXPECT_EQ(model.calcJpsFlangeIk(tilted, Jps(4), 0).count(), 0);
     }
-    for (const OVector3d& position : {OVector3d(0, 0, 1.2), OVector3d(5e-7, -5e-7, 1.2), OVector3d(3.0, 1.0, 0.5)}) {
+    for (const OVector3d& position : {OVector3d(0, 0, 1.2), OVector3d(5e-7, -5e-7, 1.2), OVector3d(3.0, 1.0, 0.5),
+                                      OVector3d(NAN, 0.3, 0.9), OVector3d(0.5, INFINITY, 0.9)}) {
         const Pose unreachable(position, kFlangeDown.orientation());
         EXPECT_TRUE(model.calcAllFlangeIkSolution(unreachable, Jps(4)).empty());
     }
@@ -172,13 +176,40 @@ TEST(RobotPalletizer, ChainCoordinatesGiveTheFlangePoseForEveryCoupling)
             ASSERT_EQ(map.jpsSize, 4);
             const KDL::Chain chain =
                 test::toKdlChain(model.chainJoints(), model.basePoseInRobotFrame(), model.flangeInLastJoint());
+            const kinematics::Manipulator manipulator = model.createManipulator();
             for (int n = 0; n < 50; ++n) {
                 const Jps j{random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3)};
                 SCOPED_TRACE(j.toString());
                 EXPECT_LE(test::poseError(test::kdlFk(chain, test::chainCoordinates(map, j)), model.calcFlangeFk(j)), 1e-12);
+                EXPECT_LE(test::poseError(Pose(manipulator.calcFlangeFk(j)), model.calcFlangeFk(j)), 1e-12);
             }
         }
     }
+}
+
+TEST(RobotPalletizer, ChainNamesItsBodiesAndLeavesJXUnbounded)
+{
+    struct ChainProbe : RobotPalletizer
+    {
+        using RobotPalletizer::RobotPalletizer;
+        using RobotPalletizer::createRigidBodyChain;
+    };
+    const std::vector<double> lower{-1.0, -2.0, -3.0, -4.0};
+    const std::vector<double> upper{1.0, 2.0, 3.0, 4.0};
+    const ChainProbe model("test_palletizer", CoupledType::NoCoupling, 0.75, 0.26, 0.95, 1.0, 0.22, 0.25, lower, upper,
+                           Jps(4), "", RangeF(0, 0), {}, OQuaternion());
+    const kinematics::RigidBodyChain chain = model.createRigidBodyChain();
+    ASSERT_EQ(chain.getNumBodies(), 7);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(chain.bodies()[size_t(k + 1)].name, "link_" + std::to_string(k));
+    ASSERT_EQ(chain.lowerLimits().size(), 5);
+    const double lowest = -1.7976931348623157e308;
+    const double expectedLower[] = {-1.0, -2.0, -3.0, lowest, -4.0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(chain.lowerLimits()[i], expectedLower[i]) << i;
+        EXPECT_EQ(chain.upperLimits()[i], -expectedLower[i]) << i;
+    }
+    EXPECT_GE(chain.findRigidFrame("flange_frame"), 0);
 }
 
 TEST(RobotPalletizer, CopiesAreIndependent)

@@ -132,7 +132,8 @@ TEST(RobotScara, HandlesStretchedFoldedAndUnreachableArms)
     ASSERT_EQ(one.size(), 1u);
     EXPECT_LE(test::poseError(model.calcFlangeFk(one[0]), stretched), 1e-9);
     // Beyond the reach, too near J1 for unequal links, and on the J1 axis: none.
-    for (const OVector3d& p : {OVector3d(0.7, 0.0, 0.3), OVector3d(0.1, 0.0, 0.3), OVector3d(0.0, 0.0, 0.3)})
+    for (const OVector3d& p : {OVector3d(0.7, 0.0, 0.3), OVector3d(0.1, 0.0, 0.3), OVector3d(0.0, 0.0, 0.3),
+                               OVector3d(NAN, 0.2, 0.3), OVector3d(0.4, 0.2, NAN)})
         EXPECT_TRUE(model.calcAllFlangeIkSolution(Pose(p, down), Jps(4)).empty());
     // Equal links and the target on the J1 axis: J1's model angle is taken as 0.
     const RobotScara4 equal = flippedScara(0.3, 0.3);

@@ -73,7 +73,8 @@ TEST(ScaraFourAxisTranslation1st, ListsOneLinkTypePerLink)
 {
     const auto model = test::createRobot("demo_liftscara");
     EXPECT_EQ(model->linkCount(), 5u);
-    EXPECT_EQ(model->getLinksType().size(), model->linkCount());
+    using L = LinkType;
+    EXPECT_EQ(model->getLinksType(), (std::vector<L>{L::Base, L::Base, L::UpperArm, L::Forearm, L::Wrist}));
     EXPECT_EQ(model->upperArmLength(), 0.3);
     EXPECT_EQ(model->calcTransformOfJoints(Jps(4)).size(), 4u);
 }
