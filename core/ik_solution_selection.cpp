@@ -32,6 +32,17 @@ int truncatedCost(double cost)
     return static_cast<int>(cost);
 }
 
+/// The rule of posture bit @p c in @p constraint: 0 none, 1 as the reference, 2 set, 3 clear.
+unsigned postureRule(int constraint, size_t c)
+{
+    return (static_cast<unsigned>(constraint) >> (4 - 2 * c)) & 3u;
+}
+
+bool hasPostureRule(int constraint)
+{
+    return (static_cast<unsigned>(constraint) & 0x3fu) != 0;
+}
+
 bool signBitSet(double value)
 {
     return std::signbit(value);
@@ -82,13 +93,24 @@ void RobotKinematics::reviseIkSolution(const Jps& reference, std::vector<Jps>& s
             }
             const double r = reference[c];
             const double g = r > hi ? hi : (r < lo ? lo : r);
-            // Values that are not finite or too large to turn are tested as they are.
-            const double h = isTurnable(v) && isTurnable(g) ? turnJustAbove(v, g) : v;
+            // The bounds carry the limit test's tolerance, so that a solution rounded a few ulps beyond
+            // a limit it lies on is kept, as isJpsInLimits() keeps it.
+            const auto inLimit = [&](double x) { return lo - kLimitTolerance <= x && x < hi + kLimitTolerance; };
+            // Values that are not finite or too large to turn (or a window that cannot be turned towards)
+            // are tested as they are, against both bounds.
+            if (!isTurnable(v) || !isTurnable(g)) {
+                if (!inLimit(v)) {
+                    drop(s, uint32_t(c), v, lo, hi);
+                    dropped = true;
+                }
+                continue;
+            }
+            const double h = turnJustAbove(v, g);
             const double l = h - kWholeTurn;
             double value;
-            if (h <= hi)
-                value = l >= lo && std::abs(g - l) <= std::abs(g - h) ? l : h;
-            else if (lo <= l && l <= hi)
+            if (h < hi + kLimitTolerance)
+                value = l >= lo - kLimitTolerance && std::abs(g - l) <= std::abs(g - h) ? l : h;
+            else if (inLimit(l))
                 value = l;
             else {
                 drop(s, uint32_t(c), l, lo, hi);
@@ -157,13 +179,16 @@ std::bitset<3> RobotKinematics::calcJpsStatus(const Jps& jps) const
 
 int RobotKinematics::ikSolutionCost(const Jps& solution, const Jps& reference, std::bitset<3> refStatus, int constraint) const
 {
-    const std::bitset<3> status = calcJpsStatus(solution);
     int cost = 0;
-    for (size_t c = 0; c < 3; ++c) {
-        const unsigned rule = (static_cast<unsigned>(constraint) >> (4 - 2 * c)) & 3u;
-        const bool broken = (rule == 1 && status[c] != refStatus[c]) || (rule == 2 && !status[c]) || (rule == 3 && status[c]);
-        if (broken)
-            cost += kInfeasibleCost;
+    // The posture status costs a joint-frame FK; a constraint without rules never reads it.
+    if (hasPostureRule(constraint)) {
+        const std::bitset<3> status = calcJpsStatus(solution);
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned rule = postureRule(constraint, c);
+            const bool broken = (rule == 1 && status[c] != refStatus[c]) || (rule == 2 && !status[c]) || (rule == 3 && status[c]);
+            if (broken)
+                cost += kInfeasibleCost;
+        }
     }
     // Each joint adds the integer part of its squared difference.
     for (size_t i = 0; i < solution.count(); ++i) {
@@ -187,7 +212,11 @@ QVarLengthArray<int, 8> RobotKinematics::ikSolutionCosts(const std::vector<Jps>&
         }
         return costs;
     }
-    const std::bitset<3> refStatus = calcJpsStatus(reference);
+    // Only a rule that asks for the reference's posture (rule 1) reads the reference's status.
+    bool readsReference = false;
+    for (size_t c = 0; c < 3; ++c)
+        readsReference = readsReference || postureRule(constraint, c) == 1;
+    const std::bitset<3> refStatus = readsReference ? calcJpsStatus(reference) : std::bitset<3>();
     for (size_t s = 0; s < solutions.size(); ++s)
         costs[int(s)] = ikSolutionCost(solutions[s], reference, refStatus, constraint);
     return costs;

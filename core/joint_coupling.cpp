@@ -59,7 +59,13 @@ double RobotKinematics::coupledJ4(const Jps& d) const
 
 double RobotKinematics::dependentJ4(const Jps& q) const
 {
-    return axisSign(3) * (mastering(3) - (axisSign(1) * q[1] - mastering(1)) - (axisSign(2) * q[2] - mastering(2)));
+    // J4's model angle is minus those of J2 and J3, v = s·d - m on the decoupled values d; its joint
+    // value then carries the coupling terms that decoupleJps() removes from J4.
+    Jps d = decoupleJps(q);
+    const double v4 = -(axisSign(1) * d[1] - mastering(1)) - (axisSign(2) * d[2] - mastering(2));
+    d[3] = axisSign(3) * (v4 + mastering(3));
+    const bool j4Coupled = m_coupledType == CoupledType::J4Absolute || m_coupledType == CoupledType::J3J4Absolute;
+    return j4Coupled ? coupledJ4(d) : d[3];
 }
 
 Jps RobotKinematics::flipBetweenNonAndCoupled(const Jps& q, bool flipJ3, bool flipJ4) const

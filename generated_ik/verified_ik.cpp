@@ -1,6 +1,7 @@
 #include "verified_ik.h"
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include <Eigen/Geometry>
@@ -27,6 +28,24 @@ double canonical(std::mt19937& engine)
 } // namespace
 
 double poseError(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b) { return (a - b).squaredNorm(); }
+
+double poseDeviation(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b)
+{
+    const double position = (a.topRightCorner<3, 1>() - b.topRightCorner<3, 1>()).norm();
+    const double rotation = (a.topLeftCorner<3, 3>() - b.topLeftCorner<3, 3>()).norm() / std::sqrt(2.0);
+    // Written so that NaN in either gives NaN, never the other value.
+    return position >= rotation ? position : (rotation > position ? rotation : std::numeric_limits<double>::quiet_NaN());
+}
+
+Eigen::Matrix<double, 6, 1> errorTwist(const Eigen::Matrix4d& target, const Eigen::Matrix4d& f)
+{
+    const Eigen::Matrix3d rt = f.topLeftCorner<3, 3>().transpose();
+    const Eigen::Matrix3d r = target.topLeftCorner<3, 3>() * rt;
+    const Eigen::Vector3d p = target.topRightCorner<3, 1>() - r * f.topRightCorner<3, 1>();
+    Eigen::Matrix<double, 6, 1> twist;
+    twist << 0.5 * (r(2, 1) - r(1, 2)), 0.5 * (r(0, 2) - r(2, 0)), 0.5 * (r(1, 0) - r(0, 1)), p;
+    return twist;
+}
 
 Eigen::Matrix4d perturbTargetPoseAboutAxis(const Eigen::Matrix4d& target, const Eigen::Vector3d& axis, double angle,
                                            const Eigen::Vector3d& offset)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -29,6 +30,15 @@ constexpr int kRefinementSteps = 10;
 /// found, every other root loses its accuracy, so the first pass keeps that one solution and loses
 /// the pose's others. The perturbed target moves the root away from ±π.
 constexpr double kRootHalfTurnDistance = kSingularityTolerance;
+/// Position (m) and rotation (rad) error within which a returned solution must reproduce its target.
+/// The gates of the passes only pick candidates: each one kept is polished until it gets there.
+constexpr double kExactPoseError = 1e-10;
+/// Error at which polishing stops early; below kExactPoseError so the joints are exact too.
+constexpr double kPolishedPoseError = 1e-13;
+/// Gauss–Newton steps a candidate may take to reach kExactPoseError; a real solution near the
+/// candidate is reached in two or three (quadratic convergence from a gate of 1e-3), a double
+/// root of a singular pose in about eight (linear, the error quartered per step).
+constexpr int kPolishSteps = 10;
 
 /// When a solver runs its perturbed second pass.
 enum class RetryRule
@@ -92,6 +102,15 @@ Eigen::Matrix4d perturbTargetPose(const Eigen::Matrix4d& target);
 /// integer, (x, y, z, w) the fourth column; 0 when that product is not finite or out of range.
 uint32_t perturbationSeed(const Eigen::Matrix4d& target);
 
+/// The larger of the position distance and the rotation angle between two rigid transforms: the
+/// rotation angle θ is taken as ‖Ra − Rb‖_F / √2 = 2·sin(θ/2) (≈ θ when small, never small for a
+/// half turn, as the skew part of Ra·Rbᵀ would be). NaN when either holds NaN.
+double poseDeviation(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b);
+
+/// The error twist ξ = (ω; v) of target·F⁻¹ (F rigid): ω from its skew part, v its translation,
+/// the spatial velocity that moves F onto target to first order.
+Eigen::Matrix<double, 6, 1> errorTwist(const Eigen::Matrix4d& target, const Eigen::Matrix4d& f);
+
 /// One Jps of count 6 per solution, in order.
 std::vector<Jps> toJpsVector(const std::vector<YaikSolution>& solutions);
 
@@ -100,6 +119,13 @@ std::vector<Jps> toJpsVector(const std::vector<YaikSolution>& solutions);
 /// T·FK(q)⁻¹, solved by column-pivoting QR (Δq = 0 when the rank is 0). No convergence test.
 template <class Solver>
 void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double lambda);
+
+/// Gauss–Newton on the twist Jacobian (J·Δq = ξ by column-pivoting QR) from @p q towards @p target,
+/// at most kPolishSteps steps, stopping at kPolishedPoseError. Leaves the best point reached in @p q
+/// and returns whether its poseDeviation is within kExactPoseError (false for NaN). A candidate
+/// that sits near a singular local minimum of the error instead of a solution stays off and is refused.
+template <class Solver>
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q);
 
 /// The verified IK of @p solver on @p target into @p result (cleared first), following
 /// Solver::kVerifiedIkPolicy; @p workspace serves every raw run. @p allowRetry false suppresses
@@ -138,13 +164,7 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     using Matrix6d = Eigen::Matrix<double, 6, 6>;
     using Vector6d = Eigen::Matrix<double, 6, 1>;
     for (int step = 0; step < kRefinementSteps; ++step) {
-        const Eigen::Matrix4d f = solver.computeFk(q);
-        Eigen::Matrix4d inverse = Eigen::Matrix4d::Identity();
-        inverse.topLeftCorner<3, 3>() = f.topLeftCorner<3, 3>().transpose();
-        inverse.topRightCorner<3, 1>() = -(f.topLeftCorner<3, 3>().transpose() * f.topRightCorner<3, 1>());
-        const Eigen::Matrix4d d = target * inverse;
-        Vector6d twist;
-        twist << 0.5 * (d(2, 1) - d(1, 2)), 0.5 * (d(0, 2) - d(2, 0)), 0.5 * (d(1, 0) - d(0, 1)), d(0, 3), d(1, 3), d(2, 3);
+        const Vector6d twist = errorTwist(target, solver.computeFk(q));
         TwistJacobian jacobian;
         solver.computeTwistJacobian(q, jacobian);
         const Matrix6d normal = jacobian.transpose() * jacobian + lambda * Matrix6d::Identity();
@@ -155,6 +175,32 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         for (size_t i = 0; i < q.size(); ++i)
             q[i] += delta[static_cast<Eigen::Index>(i)];
     }
+}
+
+template <class Solver>
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q)
+{
+    YaikSolution current = q;
+    double best = std::numeric_limits<double>::infinity();
+    for (int step = 0;; ++step) {
+        const Eigen::Matrix4d f = solver.computeFk(current);
+        const double deviation = poseDeviation(f, target);
+        // Near a singular configuration a step may overshoot: keep the best point seen.
+        if (deviation < best) {
+            best = deviation;
+            q = current;
+        }
+        if (!(deviation > kPolishedPoseError) || step == kPolishSteps)
+            break;
+        TwistJacobian jacobian;
+        solver.computeTwistJacobian(current, jacobian);
+        const Eigen::Matrix<double, 6, 1> delta = jacobian.colPivHouseholderQr().solve(errorTwist(target, f));
+        if (!delta.allFinite())
+            break;
+        for (size_t i = 0; i < current.size(); ++i)
+            current[i] += delta[static_cast<Eigen::Index>(i)];
+    }
+    return best <= kExactPoseError;
 }
 
 template <class Solver>
@@ -169,8 +215,8 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     solver.computeRawIk(rawTarget, workspace);
     bool rootAtHalfTurn = false;
     for (const YaikSolution& raw : workspace.output) {
-        const YaikSolution q = withOffsets<Solver>(raw);
-        if (poseError(solver.computeFk(q), target) < kFirstPassPoseError) {
+        YaikSolution q = withOffsets<Solver>(raw);
+        if (poseError(solver.computeFk(q), target) < kFirstPassPoseError && polishSolution(solver, target, q)) {
             result.push_back(q);
             rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
         }
@@ -192,7 +238,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         computeCheckedIk(solver, perturbed, workspace, local, false);
         for (YaikSolution q : local) {
             refineSolution(solver, target, q, kRefinementDamping);
-            if (poseError(solver.computeFk(q), target) < policy.keep)
+            if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
                 result.push_back(q);
         }
         finish(policy, result);
@@ -208,7 +254,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         if (!(poseError(solver.computeFk(q), perturbed) <= policy.gate))
             continue;
         refineSolution(solver, target, q, kRefinementDamping);
-        if (poseError(solver.computeFk(q), target) < policy.keep)
+        if (poseError(solver.computeFk(q), target) < policy.keep && polishSolution(solver, target, q))
             result.push_back(q);
     }
     finish(policy, result);

@@ -84,7 +84,7 @@ bool currentSecrets(ArchiveSecrets& secrets, QString* error)
 // Runs the bytes through a Crypto++ stream-transformation filter (default padding: PKCS#7 for CBC) into
 // a buffer of at most @p capacity bytes.
 template <class Cipher>
-std::optional<QByteArray> transform(const QByteArray& input, qsizetype capacity, QString* error)
+std::optional<QByteArray> transform(const QByteArray& input, int capacity, QString* error)
 {
     ArchiveSecrets secrets;
     if (!currentSecrets(secrets, error))
@@ -125,8 +125,10 @@ bool setModelArchiveKey(const QByteArray& key, const QByteArray& iv, QString* er
 
 std::optional<QByteArray> encryptModelArchive(const QByteArray& plain, QString* error)
 {
-    const qsizetype blocks = plain.size() / qsizetype(kSecretBytes) + 1;
-    return transform<CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption>(plain, blocks * qsizetype(kSecretBytes), error);
+    // PKCS#7 always pads, so the ciphertext is one block longer than the whole blocks of the input; the
+    // inputs (bounded archives) stay far below the largest QByteArray.
+    constexpr int kBlock = static_cast<int>(CryptoPP::AES::BLOCKSIZE);
+    return transform<CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption>(plain, (plain.size() / kBlock + 1) * kBlock, error);
 }
 
 std::optional<QByteArray> decryptModelArchive(const QByteArray& encrypted, QString* error)

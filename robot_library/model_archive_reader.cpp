@@ -88,11 +88,14 @@ std::optional<QVector<ModelArchiveEntry>> readModelArchiveEntries(const QString&
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::ReadOnly))
             return unreadable();
-        ModelArchiveEntry entry{info.name, file.readAll()};
+        // checkedZipEntries bounded the declared size, which the zip library never reads beyond; reading
+        // into storage of that size spares the growing copies of readAll.
+        ModelArchiveEntry entry{info.name, QByteArray(static_cast<int>(info.uncompressedSize), Qt::Uninitialized)};
+        const qint64 read = file.read(entry.data.data(), entry.data.size());
         // Closing checks the CRC-32 only of an entry read to its end; a deflate stream that breaks off
         // early shows as fewer bytes than declared.
         file.close();
-        if (file.getZipError() != UNZ_OK || quint64(entry.data.size()) != info.uncompressedSize)
+        if (file.getZipError() != UNZ_OK || read != entry.data.size())
             return unreadable();
         entries.push_back(std::move(entry));
     }

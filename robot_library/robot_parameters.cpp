@@ -1,5 +1,6 @@
 #include <orvo/robot_parameters.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -47,6 +48,10 @@ constexpr double kMmPerM = 1000.0;
 /// The joint count is stored in 8 bits; longer limit arrays would wrap it.
 constexpr int kMaxLimitValues = 255;
 constexpr int kMinJointCount = 3;
+/// Largest magnitude of a joint limit or mastering value [rad or m]. About 1600 turns: doubles there lie
+/// 2e-12 apart, so that whole turns taken off a joint value keep the 1e-9 that every IK solution
+/// reproduces its target to; far beyond it a whole turn is lost in rounding and stepping by it stalls.
+constexpr double kMaxJointValue = 1e4;
 /// A first DH twist above this many degrees means the file's "a" and "alpha" start one joint early.
 constexpr double kShiftedDhTwistDeg = 45.0;
 
@@ -92,6 +97,11 @@ OQuaternion toFlangeOrientation(const QString& axis)
     if (axis == QLatin1String("y"))
         return OQuaternion::fromRpy(M_PI_2, 0.0, 0.0);
     return {};
+}
+
+bool isUsableJointValue(double v)
+{
+    return std::isfinite(v) && std::abs(v) <= kMaxJointValue;
 }
 
 bool isZero(double v)
@@ -209,6 +219,14 @@ std::shared_ptr<const RobotParameters> robotParameters(const std::string& robotT
         r.maxLimits[k] = -link4InFile.lower;
     }
     r.coupledType = deriveCoupledType(r.link3DynamicLimits, r.link4DynamicLimits, joint5Flag, joint3Flag, dof);
+    for (const std::vector<double>* values : {&r.minLimits, &r.maxLimits}) {
+        if (!std::all_of(values->begin(), values->end(), isUsableJointValue))
+            return refuse();
+    }
+    for (uint8_t i = 0; i < r.masteringJoints.count(); ++i) {
+        if (!isUsableJointValue(r.masteringJoints[i]))
+            return refuse();
+    }
 
     std::vector<double> a = doubles(root, json_keys::a);
     const std::vector<double> link = doubles(root, json_keys::link);

@@ -57,7 +57,7 @@ DigitalRange readDigitalRange(const QJsonObject& brand, const QString& key)
 RobotConfig::RobotConfig(const QString& robotType) : robotType(robotType)
 {
     try {
-        kinematics = std::shared_ptr<RobotKinematics>(RobotKinematics::create(robotType.toLatin1().toStdString(), errorDesc));
+        kinematics = std::shared_ptr<RobotKinematics>(RobotKinematics::create(robotType.toStdString(), errorDesc));
     } catch (const std::exception&) {
         // A parameter file the reader cannot represent (more values than a joint vector holds) is a
         // broken file like any other, not a reason to take the host down.

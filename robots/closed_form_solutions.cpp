@@ -14,6 +14,8 @@ namespace {
 /// Beyond this many turns from where the loops below start stepping, all but the last turns are taken
 /// in one multiplication, so that a huge value cannot keep them busy.
 constexpr double kMaxSingleTurns = 64.0;
+/// Fewer turns than these never reach kMaxSingleTurns, whatever the rounding of the division.
+constexpr double kMaxQuickTurns = 60.0;
 
 /// The value that whole-turn steps, one at a time, move into [bottom, top] as far as they can: down
 /// while it is above the top and a turn lower is not below the bottom, then up while it is below the
@@ -23,12 +25,20 @@ double wrapIntoWindow(double value, double bottom, double top)
     // The first stepping down is taken above both top and bottom + 2π, the first stepping up below
     // both bottom and top − 2π. Leaving two turns to the loops keeps every skipped step one that the
     // loops would have taken, so they end where stepping from the start would.
-    const double turnsAbove = (value - std::max(top, bottom + kWholeTurn)) / kWholeTurn;
-    if (turnsAbove > kMaxSingleTurns)
-        value -= std::trunc(turnsAbove - 2.0) * kWholeTurn;
-    const double turnsBelow = (std::min(bottom, top - kWholeTurn) - value) / kWholeTurn;
-    if (turnsBelow > kMaxSingleTurns)
-        value += std::trunc(turnsBelow - 2.0) * kWholeTurn;
+    // The distances are compared before they are divided, so that a value a few turns off, the
+    // common case, costs no division; the bound lies below kMaxSingleTurns turns.
+    const double above = value - std::max(top, bottom + kWholeTurn);
+    if (above > kMaxQuickTurns * kWholeTurn) {
+        const double turnsAbove = above / kWholeTurn;
+        if (turnsAbove > kMaxSingleTurns)
+            value -= std::trunc(turnsAbove - 2.0) * kWholeTurn;
+    }
+    const double below = std::min(bottom, top - kWholeTurn) - value;
+    if (below > kMaxQuickTurns * kWholeTurn) {
+        const double turnsBelow = below / kWholeTurn;
+        if (turnsBelow > kMaxSingleTurns)
+            value += std::trunc(turnsBelow - 2.0) * kWholeTurn;
+    }
     while (value > top && value - kWholeTurn >= bottom)
         value -= kWholeTurn;
     while (value < bottom && value + kWholeTurn <= top)
@@ -80,23 +90,28 @@ Jps modelAnglesToJps(const RobotKinematics& model, const Jps& v)
 
 void wrapIntoJointLimitWindow(const std::vector<RobotJoint>& joints, std::vector<Jps>& solutions)
 {
-    for (Jps& solution : solutions) {
-        const size_t n = std::min<size_t>(solution.count(), joints.size());
-        for (size_t i = 0; i < n; ++i) {
-            const RobotJoint& joint = joints[i];
-            if (joint.kind == 1)
+    const size_t jointCount = std::min<size_t>(joints.size(), Jps::kMaxCount);
+    for (size_t i = 0; i < jointCount; ++i) {
+        const RobotJoint& joint = joints[i];
+        if (joint.kind == 1)
+            continue;
+        double bottom = joint.softLimit.lower;
+        double top = joint.softLimit.upper;
+        if (top - bottom > kWholeTurn) {
+            const double centre = 0.5 * (bottom + top);
+            bottom = centre - M_PI;
+            top = centre + M_PI;
+        }
+        // Near 1e16 a whole turn is below the spacing of doubles and the steps below stop moving.
+        if (!std::isfinite(bottom) || !std::isfinite(top) || std::abs(bottom) > kMaxTurnableValue
+            || std::abs(top) > kMaxTurnableValue)
+            continue;
+        for (Jps& solution : solutions) {
+            if (i >= solution.count())
                 continue;
             const double value = solution[i];
-            if (!std::isfinite(value) || std::abs(value) > kMaxTurnableValue)
-                continue;
-            double bottom = joint.softLimit.lower;
-            double top = joint.softLimit.upper;
-            if (top - bottom > kWholeTurn) {
-                const double centre = 0.5 * (bottom + top);
-                bottom = centre - M_PI;
-                top = centre + M_PI;
-            }
-            if (!std::isfinite(bottom) || !std::isfinite(top))
+            // Inside the window no whole turn is taken (the common case).
+            if ((bottom <= value && value <= top) || !std::isfinite(value) || std::abs(value) > kMaxTurnableValue)
                 continue;
             solution[i] = wrapIntoWindow(value, bottom, top);
         }

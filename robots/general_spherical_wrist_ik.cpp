@@ -11,6 +11,9 @@ namespace {
 
 /// Tolerance of the forearm-length consistency test, cos²θ + sin²θ = 1.
 constexpr double kForearmConsistency = 1e-5;
+/// Sines (and the arm-plane distance, in metres) below which a closed-form step loses digits: the
+/// rounding error of a step grows as one over them.
+constexpr double kConditioningLimit = 1e-3;
 
 } // namespace
 
@@ -80,6 +83,22 @@ void calcGeneralSphericalWristIkForQ1(const SphericalWristLengths& l, const Eige
         const double q3 = std::atan2(sinTheta, cosTheta) - q2;
         calcSphericalWristAngles(lastJointPose, q1, q2, q3, solutions);
     }
+}
+
+bool isWellConditioned(const SphericalWristLengths& l, const Jps& v)
+{
+    // J4 and J6 are split by dividing by sin J5.
+    if (!(std::abs(std::sin(v[4])) >= kConditioningLimit))
+        return false;
+    // The elbow follows from the law of cosines, whose angle is ill conditioned where the forearm
+    // (c3, a2), turned by J3, lies along the upper arm (z): its sine is the forearm's x over its length.
+    const double forearm = std::hypot(l.c3, l.a2);
+    if (!(std::abs(l.c3 * std::cos(v[2]) + l.a2 * std::sin(v[2])) >= kConditioningLimit * forearm))
+        return false;
+    // J1 takes a square root of (a1 + e)², e the wrist centre's distance from J2 in the arm plane.
+    const double theta = v[1] + v[2];
+    const double radial = l.a1 + l.c2 * std::sin(v[1]) + l.c3 * std::cos(theta) + l.a2 * std::sin(theta);
+    return std::abs(radial) >= kConditioningLimit;
 }
 
 } // namespace orvo

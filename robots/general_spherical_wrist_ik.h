@@ -26,4 +26,10 @@ std::optional<std::pair<double, double>> calcGeneralSphericalWristQ1Candidates(c
 void calcGeneralSphericalWristIkForQ1(const SphericalWristLengths& lengths, const Eigen::Isometry3d& lastJointPose,
                                       double q1, std::vector<Jps>& solutions);
 
+/// Whether the model-angle solution @p v lies away from the poses where the closed form loses digits:
+/// the wrist singularity (sin J5 below 1e-3), an elbow within 1e-3 rad of stretched or folded, and a wrist
+/// centre within 1e-3 m of the J1 axis in the arm plane. There its rounding error stays below 1e-12; a
+/// solution that is not well conditioned is to be verified (and refined) against its pose.
+bool isWellConditioned(const SphericalWristLengths& lengths, const Jps& v);
+
 } // namespace orvo

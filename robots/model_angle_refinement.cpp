@@ -11,8 +11,9 @@ namespace orvo {
 
 namespace {
 
-/// Below this distance a pose counts as reached to rounding: no further step can improve it.
-constexpr double kRoundingDistance = 1e-14;
+/// Below this distance a pose counts as reached: closed-form solutions start there, to rounding, and
+/// take no step at all.
+constexpr double kPolishedDistance = 1e-12;
 /// Steps of one refinement, accepted or rejected. From a closed-form start a step gains several
 /// digits, so a handful suffices; the rest serve rejected steps with raised damping.
 constexpr int kMaxRefinementSteps = 12;
@@ -37,20 +38,34 @@ Vector6d errorTwist(const Eigen::Isometry3d& from, const Eigen::Isometry3d& to)
 
 } // namespace
 
-ModelAngleFrames calcModelAngleFrames(const RobotKinematics& model, const Pose& flangeInLastJoint,
-                                      const Jps& modelAngles)
+namespace {
+
+/// The flange pose, and the joint frames when @p frames is given.
+Pose calcChain(const RobotKinematics& model, const Pose& flangeInLastJoint, const Jps& modelAngles,
+               ModelAngleFrames* frames)
 {
     const Jps d = model.decoupleJps(modelAnglesToJps(model, modelAngles));
     const std::vector<RobotJoint>& joints = model.joints();
     const size_t n = std::min<size_t>(d.count(), joints.size());
-    ModelAngleFrames frames;
     Pose running;
     for (size_t i = 0; i < n; ++i) {
         running *= joints[i].calcTransform(d[i]);
-        frames.joints[i] = running.toAffineEigen();
+        if (frames)
+            frames->joints[i] = running.toAffineEigen();
     }
     running *= flangeInLastJoint;
-    frames.flange = running.toAffineEigen();
+    if (frames)
+        frames->flange = running.toAffineEigen();
+    return running;
+}
+
+} // namespace
+
+ModelAngleFrames calcModelAngleFrames(const RobotKinematics& model, const Pose& flangeInLastJoint,
+                                      const Jps& modelAngles)
+{
+    ModelAngleFrames frames;
+    calcChain(model, flangeInLastJoint, modelAngles, &frames);
     return frames;
 }
 
@@ -75,10 +90,14 @@ bool refineModelAnglesOntoPose(const RobotKinematics& model, const Pose& flangeI
         if (!std::isfinite(modelAngles[static_cast<size_t>(i)]))
             return false;
     }
+    // Most starts are exact to rounding: the flange alone tells, without the joint frames.
+    double distance = calcPoseDistance(calcChain(model, flangeInLastJoint, modelAngles, nullptr).toAffineEigen(),
+                                       flangeInBase);
+    if (distance <= kPolishedDistance)
+        return true;
     ModelAngleFrames frames = calcModelAngleFrames(model, flangeInLastJoint, modelAngles);
-    double distance = calcPoseDistance(frames.flange, flangeInBase);
     double damping = kInitialDamping;
-    for (int step = 0; step < kMaxRefinementSteps && distance > kRoundingDistance; ++step) {
+    for (int step = 0; step < kMaxRefinementSteps && distance > kPolishedDistance; ++step) {
         // Joint i turns about its own axis by s_i·(v_i + m_i), so the flange twist per model angle is the
         // world axis times s_i, with its moment about the flange point.
         Jacobian jacobian(6, n);
@@ -106,6 +125,9 @@ bool refineModelAnglesOntoPose(const RobotKinematics& model, const Pose& flangeI
             frames = trialFrames;
             distance = trialDistance;
             damping = kInitialDamping;
+        } else if (distance <= kIkSolutionTolerance) {
+            // At the rounding floor: no step improves it any more.
+            break;
         } else {
             damping *= kDampingGrowth;
         }

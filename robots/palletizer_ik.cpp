@@ -39,16 +39,17 @@ void solveForQ1(const PalletizerLengths& l, const Eigen::Vector3d& target, doubl
     const double product = (rho - inner) * (rho + inner) * (outer - rho) * (outer + rho);
     const double cosQ3 = std::sqrt(std::max(product, 0.0)) / (2.0 * l.p2 * l.p3);
     const double q3a = std::atan2(sinQ3, cosQ3);
+    const bool folded = rho <= kZeroTolerance * outer;
     for (const double q3 : {q3a, kPi - q3a}) {
         const double B = l.p3 * std::cos(q3);
         const double A = l.p2 - l.p3 * sinQ3;
-        // (R, Z) is (B, A) turned by q2.
-        const double q2 = std::atan2(A * R - B * Z, B * R + A * Z);
+        // (R, Z) is (B, A) turned by q2; on J2 itself every q2 reaches it.
+        const double q2 = folded ? 0.0 : std::atan2(A * R - B * Z, B * R + A * Z);
         const double missR = l.p2 * std::sin(q2) + l.p3 * std::cos(q2 + q3) - R;
         const double missZ = l.p2 * std::cos(q2) - l.p3 * std::sin(q2 + q3) - Z;
         if (!(std::hypot(missR, missZ) <= kIkPositionTolerance))
             continue;
-        solutions.angles[solutions.count++] = {q1, q2, q3, yaw};
+        solutions.angles[solutions.count++] = {q1, q2, q3, yaw, folded};
     }
 }
 

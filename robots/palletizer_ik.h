@@ -17,6 +17,9 @@ struct PalletizerArmAngles
     double q2;
     double q3;
     double yaw;
+    /// The wrist point lies on J2 (upper arm and forearm of equal length, folded): any q2 reaches it, and
+    /// q2 is taken as 0.
+    bool folded;
 };
 
 /// At most four arm solutions, in branch order.

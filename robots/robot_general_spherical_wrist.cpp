@@ -28,13 +28,15 @@ void RobotGeneralSphericalWrist::calcIkForQ1(const Eigen::Isometry3d& lastJointP
 
 std::vector<Jps> RobotGeneralSphericalWrist::toVerifiedJps(const Pose& flangeInBase, std::vector<Jps> modelAngles) const
 {
-    // The closed form is exact up to rounding, except where a cosine was clamped at the border of the
-    // reach or the wrist was taken as singular within 1e-6; there the refinement moves it onto the pose.
+    // The closed form is exact up to rounding away from its ill-conditioned poses. Near them (where a
+    // cosine was clamped at the border of the reach, or the wrist was taken as singular within 1e-6)
+    // the refinement moves the solution onto the pose or drops it.
     const Eigen::Isometry3d target = flangeInBase.toAffineEigen();
     std::vector<Jps> solutions;
     solutions.reserve(modelAngles.size());
     for (Jps& angles : modelAngles) {
-        if (refineModelAnglesOntoPose(*this, flangeInLastJoint(), target, angles))
+        if (isWellConditioned(lengths(), angles)
+            || refineModelAnglesOntoPose(*this, flangeInLastJoint(), target, angles))
             solutions.push_back(modelAnglesToJps(*this, angles));
     }
     wrapIntoJointLimitWindow(joints(), solutions);

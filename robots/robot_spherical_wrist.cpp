@@ -6,6 +6,7 @@
 #include <orvo/tolerances.h>
 
 #include "closed_form_solutions.h"
+#include "spherical_wrist_ik.h"
 #include "core/whole_turns.h"
 
 namespace orvo {
@@ -24,7 +25,7 @@ RobotSphericalWrist::RobotSphericalWrist(const std::string& robotType, CoupledTy
                                          const OQuaternion& flangeOrientation, const std::vector<double>& dhPassive)
     : RobotKinematics(robotType, coupledType, masteringJoints, AlgoType::SphericalWrist, kSixJoints, axisFlip,
                       link3DynamicLimit, link4DynamicLimit, dhPassive),
-      m_lengths{c1, a1, c2, b, a2, c3, c4}
+      m_lengths{c1, a1, c2, b, a2, c3, c4}, m_forearm(calcForearmGeometry(m_lengths))
 {
     if (minLimits.size() < kSixJoints || maxLimits.size() < kSixJoints)
         throw std::invalid_argument("RobotSphericalWrist needs six joint limits");
@@ -94,7 +95,7 @@ std::optional<std::pair<double, double>> RobotSphericalWrist::calcQ1Candidates(c
 
 void RobotSphericalWrist::calcIkForQ1(const Eigen::Isometry3d& lastJointPose, double q1, std::vector<Jps>& solutions) const
 {
-    calcSphericalWristIkForQ1(m_lengths, lastJointPose, q1, solutions);
+    calcSphericalWristIkForQ1(m_lengths, m_forearm, lastJointPose, q1, solutions);
 }
 
 void RobotSphericalWrist::calcWristAngles(const Eigen::Isometry3d& lastJointPose, double q1, double q2, double q3,
@@ -118,19 +119,33 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
         return;
     // Judged on model angles: the joint values carry mastering, flips and coupling terms.
     const Jps d = decoupleJps(solution);
-    const Jps r = decoupleJps(reference);
     const auto modelAngle = [this](const Jps& values, size_t i) { return axisSign(i) * values[i] - mastering(i); };
-    const double q5 = std::remainder(modelAngle(d, 4), kWholeTurn);
-    const bool atZero = std::abs(q5) <= kLimitTolerance;
-    const bool atHalfTurn = M_PI - std::abs(q5) <= kLimitTolerance;
+    // Within a half turn the remainder is the angle itself; only other angles pay for the division.
+    const double v5 = modelAngle(d, 4);
+    const double q5 = std::abs(v5) <= M_PI ? v5 : std::remainder(v5, kWholeTurn);
+    // Only a wrist that is singular to within rounding may be re-split: beside it J4 + J6 is no longer
+    // the whole wrist rotation, and sharing it out would move the pose by J5 times the shift.
+    const bool atZero = std::abs(q5) <= kWristSnapMargin;
+    const bool atHalfTurn = M_PI - std::abs(q5) <= kWristSnapMargin;
     if (!atZero && !atHalfTurn)
         return;
+    // The reference is taken inside the soft limits, where the revision puts the result anyway: around a
+    // huge reference the shared-out values would carry rounding errors of its size (and miss the pose),
+    // and a reference that is not a number has no side to share towards.
+    const Jps r = decoupleJps(reference);
+    const auto referenceAngle = [&](size_t i) {
+        const RangeF& limit = joints()[i].softLimit;
+        const double value = r[i] > limit.upper ? limit.upper : (r[i] < limit.lower ? limit.lower : r[i]);
+        return axisSign(i) * value - mastering(i);
+    };
     const double v4 = modelAngle(d, 3);
     const double v6 = modelAngle(d, 5);
-    const double r4 = modelAngle(r, 3);
-    const double r6 = modelAngle(r, 5);
-    if (!std::isfinite(v4) || !std::isfinite(v6) || !std::isfinite(r4) || !std::isfinite(r6))
-        return;
+    const double r4 = referenceAngle(3);
+    const double r6 = referenceAngle(5);
+    for (double value : {v4, v6, r4, r6}) {
+        if (!std::isfinite(value) || std::abs(value) > kMaxTurnableValue)
+            return;
+    }
 
     // At J5 = 0 the wrist turns by v4 + v6, at J5 = ±π by v4 - v6. That invariant is taken at the turn
     // nearest the reference's and shared out so that J4 and J6 move equally far from the reference.

@@ -63,6 +63,7 @@ private:
     void splitAtWristSingularity(const Jps& reference, Jps& solution) const;
 
     SphericalWristLengths m_lengths;
+    ForearmGeometry m_forearm;
 };
 
 } // namespace orvo

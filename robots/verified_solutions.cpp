@@ -62,15 +62,7 @@ bool refine(const RobotKinematics& model, const Pose& target, Jps& q)
 
 double poseDistance(const Pose& a, const Pose& b)
 {
-    const OVector3d d = a.position() - b.position();
-    const double position = std::sqrt(d.x() * d.x() + d.y() * d.y() + d.z() * d.z());
-    const OQuaternion relative = a.orientation().inverse() * b.orientation();
-    // 2·atan2(|v|, |w|) is accurate at small angles, where acos(w) is not.
-    const double v = std::sqrt(relative.x() * relative.x() + relative.y() * relative.y() + relative.z() * relative.z());
-    const double angle = 2.0 * std::atan2(v, std::abs(relative.w()));
-    if (std::isnan(position) || std::isnan(angle))
-        return NAN;
-    return std::max(position, angle);
+    return calcPoseDistance(a.toAffineEigen(), b.toAffineEigen());
 }
 
 void keepVerifiedSolutions(const RobotKinematics& model, const Pose& flangeInBase, std::vector<Jps>& solutions)

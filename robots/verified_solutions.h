@@ -5,13 +5,12 @@
 #include <orvo/jps.h>
 #include <orvo/robot_kinematics.h>
 
+#include "model_angle_refinement.h"
+
 namespace orvo {
 
-/// Largest position (metres) and rotation (radians) error of a returned IK solution.
-constexpr double kIkSolutionTolerance = 1e-9;
-
-/// The larger of the position distance and the relative rotation angle of @p a and @p b (NaN when
-/// either holds NaN).
+/// calcPoseDistance() of two poses: the larger of the position distance and the relative rotation
+/// angle (NaN when either holds NaN).
 double poseDistance(const Pose& a, const Pose& b);
 
 /// Keeps the solutions whose flange pose under @p model reproduces @p flangeInBase (the flange in the

@@ -5,10 +5,15 @@
 
 #include <Eigen/Geometry>
 
+#include <QDebug>
+
+#include <orvo_app_util/app_environment.h>
+
 #include <orvo/robot_kinematics.h>
 #include <orvo/tolerances.h>
 #include <orvo/value_operators.h>
 
+#include "jps_sequence.h"
 #include "motion_parameters.h"
 #include "orientation_math.h"
 #include "trapezoidal_profile.h"
@@ -105,8 +110,24 @@ Trajectory calcTrajLine(const RobotKinematics* model, const Pose& flangeInTcp, c
     Trajectory traj = interpolateLine(from, to, velMax, accMax, step, longWay);
     if (traj.tcpPoses().empty())
         return Trajectory(seed, to);
-    if (!traj.calcJpsSequence(model, seed, flangeInTcp, true) || traj.empty() || hasJointJump(traj))
+    // A line is one motion from its start to its goal: a sample without a solution (out of reach, or a
+    // singularity no solution passes) makes the whole line unusable, never a shorter or gapped motion.
+    size_t sample = 0;
+    const bool solved = solveJpsSequence(traj, seed, flangeInTcp, false, [model, &sample](const Pose& flange, const Jps& reference) {
+        const Jps q = model->calcJpsFlangeIk(flange, reference, 0);
+        if (q.count() > 0)
+            ++sample;
+        return q;
+    });
+    if (!solved) {
+        qCDebug(projectC()).noquote() << QStringLiteral("Line: sample %1 has no IK solution within the joint limits")
+                                             .arg(sample);
         return {};
+    }
+    if (hasJointJump(traj)) {
+        qCDebug(projectC()).noquote() << QStringLiteral("Line: a joint moves more than a quarter turn between two samples");
+        return {};
+    }
     return traj;
 }
 

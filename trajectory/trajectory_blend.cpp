@@ -187,23 +187,22 @@ bool blendCorner(Trajectory& t1, Trajectory& t2, double radius, const BlendSegme
     const size_t n = closestPoseIndex(segment, t1.tcpPoses().back().position());
     const double h = c / double(f);
     const double t0 = t1.timeStamps()[i1];
-    const size_t m = std::min(t2.jpsSequence().size(), f + 1 - n);
     const double shift = t2.timeStamps()[i2] - (c - double(n) * h);
 
     t1.erase(i1, t1.size());
     for (size_t k = 0; k <= n; ++k)
         t1.push_back(t0 + double(k) * h, segment.jpsSequence()[k], segment.tcpPoses()[k]);
 
-    for (size_t k = 0; k < m; ++k) {
-        t2.timeStamps()[k] = double(k) * h;
-        t2.jpsSequence()[k] = segment.jpsSequence()[n + k];
-        t2.tcpPoses()[k] = segment.tcpPoses()[n + k];
-    }
-    if (m <= i2)
-        t2.erase(m, i2 + 1);
-    std::vector<double>& times = t2.timeStamps();
-    for (size_t k = m; k < times.size(); ++k)
-        times[k] -= shift;
+    // The segment's tail n ... f takes the place of t2's samples 0 ... i2 (its last sample lies on
+    // t2's sample i2); every later sample of t2 is kept, its time moved so that it follows the
+    // tail's last sample as it followed sample i2.
+    Trajectory spliced;
+    spliced.reserve(f + 1 - n + (t2.size() - i2 - 1));
+    for (size_t k = n; k <= f; ++k)
+        spliced.push_back(double(k - n) * h, segment.jpsSequence()[k], segment.tcpPoses()[k]);
+    for (size_t k = i2 + 1; k < t2.size(); ++k)
+        spliced.push_back(t2.timeStamps()[k] - shift, t2.jpsSequence()[k], t2.tcpPoses()[k]);
+    t2 = std::move(spliced);
     return true;
 }
 

@@ -15,8 +15,7 @@ constexpr double kBeta = 1.34089189866299;
 constexpr SpecialElbow kFolded{-0.227884467377887, -0.227884467377886, 0.973688178796424};
 constexpr SpecialElbow kStretched{0.227884467377887, 0.227884467377886, -0.973688178796424};
 
-// Node 2: two branches of 2·c2·(a2·cos θ3 − c3·sin θ3) = K, before θ1 is known (K from |W|²); a
-// wrist point out of reach makes both branches NaN.
+// Node 2: two branches of 2·c2·(a2·cos θ3 − c3·sin θ3) = K, before θ1 is known (K from |W|²).
 void branchTheta3(const Links& k, const RawTarget& t, Run& run)
 {
     run.visit(2, [&](int32_t index, Record& r) {
@@ -27,7 +26,11 @@ void branchTheta3(const Links& k, const RawTarget& t, Run& run)
             return;
         }
         const double phi = std::atan2(-2.0 * k.c2 * k.c3, 2.0 * k.c2 * k.a2);
-        const double y = std::sqrt(k.c3 * k.c3 * 4.0 * k.c2 * k.c2 + k.a2 * k.a2 * 4.0 * k.c2 * k.c2 - kk * kk);
+        // At full stretch (or fold) the radicand is 0 up to rounding and may come out negative: the
+        // two branches then meet, so a negative radicand gives that one branch (a target beyond reach
+        // gives a candidate that the verification drops) rather than NaN.
+        const double d = k.c3 * k.c3 * 4.0 * k.c2 * k.c2 + k.a2 * k.a2 * 4.0 * k.c2 * k.c2 - kk * kk;
+        const double y = d >= 0.0 ? std::sqrt(d) : 0.0;
         run.branch(index, kTheta3, std::atan2(y, kk) + phi, std::atan2(-y, kk) + phi, 4);
     });
 }

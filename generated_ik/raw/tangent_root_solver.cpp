@@ -1,5 +1,6 @@
 #include "tangent_root_solver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <Eigen/Eigenvalues>
@@ -50,12 +51,26 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
 
 int32_t selectRealTangentRoots(const TangentEigenvalues& eigenvalues, std::array<double, kMaxTangentRoots>& angles)
 {
-    int32_t count = 0;
-    for (Eigen::Index i = 0; i < eigenvalues.size() && count < kMaxTangentRoots; ++i) {
+    // The angle measure of each eigenvalue's imaginary part; NaN fails every test below.
+    std::array<double, 24> offReal;
+    int32_t qualifying = 0;
+    for (Eigen::Index i = 0; i < eigenvalues.size(); ++i) {
         const std::complex<double> lambda = eigenvalues[i];
-        if (std::abs(lambda.imag()) < kRealRootTolerance)
-            angles[static_cast<std::size_t>(count++)] = 2.0 * std::atan(lambda.real());
+        offReal[static_cast<std::size_t>(i)] = std::abs(lambda.imag()) / (1.0 + std::norm(lambda));
+        qualifying += offReal[static_cast<std::size_t>(i)] < kRealRootTolerance ? 1 : 0;
     }
+    // With more candidates than room, raise the bound to the measure of the last one that fits.
+    double bound = kRealRootTolerance;
+    if (qualifying > kMaxTangentRoots) {
+        std::array<double, 24> sorted = offReal;
+        std::nth_element(sorted.begin(), sorted.begin() + kMaxTangentRoots - 1, sorted.end(),
+                         [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+        bound = std::nextafter(sorted[static_cast<std::size_t>(kMaxTangentRoots - 1)], kRealRootTolerance);
+    }
+    int32_t count = 0;
+    for (Eigen::Index i = 0; i < eigenvalues.size() && count < kMaxTangentRoots; ++i)
+        if (offReal[static_cast<std::size_t>(i)] < bound)
+            angles[static_cast<std::size_t>(count++)] = 2.0 * std::atan(eigenvalues[i].real());
     return count;
 }
 

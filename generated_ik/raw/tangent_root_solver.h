@@ -12,8 +12,12 @@ namespace orvo::raw_ik {
 
 /// Most angles solveTangentRoots writes.
 constexpr int32_t kMaxTangentRoots = 16;
-/// Imaginary part below which an eigenvalue counts as a real root (strictly).
-constexpr double kRealRootTolerance = kSingularityTolerance;
+/// Imaginary part of an eigenvalue λ, in angle, below which it counts as a real root (strictly):
+/// |Im λ| / (1 + |λ|²), the first-order change of θ = 2·atan(λ) per unit of λ being 2 / (1 + λ²).
+/// A double root (the stretched or folded elbow, the boundary of the workspace) splits into a
+/// complex pair of size √ε·‖A‖, well above 1e-6, so a tighter bound would lose the solution. A
+/// near-real pair that is no root gives candidates that the verification drops.
+constexpr double kRealRootTolerance = 1e-4;
 
 /// One coefficient of the matrix polynomial of a root node: six equations (rows) in nine monomials
 /// (columns) of two further half-angle tangents, column 3·(2 − i) + (2 − j) standing for tα^i·tβ^j.
@@ -30,9 +34,9 @@ using TangentEigenvalues = Eigen::Matrix<std::complex<double>, 24, 1>;
 int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
                           const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles);
 
-/// The selection step of solveTangentRoots: visits @p eigenvalues in order and writes 2·atan(Re λ)
-/// of each with |Im λ| < kRealRootTolerance (NaN fails) until kMaxTangentRoots are written; returns
-/// their number.
+/// The selection step of solveTangentRoots: writes 2·atan(Re λ) of each eigenvalue whose imaginary
+/// part, in angle, is below kRealRootTolerance (NaN fails), in the order of @p eigenvalues; when more
+/// than kMaxTangentRoots qualify, those nearest the real axis. Returns their number.
 int32_t selectRealTangentRoots(const TangentEigenvalues& eigenvalues, std::array<double, kMaxTangentRoots>& angles);
 
 } // namespace orvo::raw_ik

@@ -25,9 +25,13 @@ namespace orvo {
 
 struct ErrorDesc;
 
-namespace kinematics::internal {
+namespace kinematics {
+class Manipulator;
+class RigidBodyChain;
+namespace internal {
 struct JpsToQ;
-} // namespace kinematics::internal
+} // namespace internal
+} // namespace kinematics
 
 /// The group of a link, as getLinksType() lists them.
 enum class LinkType : uint8_t {
@@ -144,6 +148,9 @@ public:
     virtual size_t linkCount() const;
     /// The indices into calcTransformOfJoints() that the posture status reads.
     virtual std::array<uint8_t, kJointLocationTypeCount> jointPoseIndexes() const;
+    /// The model as a rigid-body chain with its joint map and limits (include <orvo/manipulator.h>): a
+    /// copy of the model as it is now, which later changes of the model do not reach.
+    kinematics::Manipulator createManipulator() const;
 
     /// Loads the collision model of every link of @p robotType (OBJ preferred to STL, from the plain model
     /// folder or the model archive) concurrently into the process-wide collision-model cache, and fills
@@ -162,6 +169,10 @@ public:
 protected:
     /// Every IK solution of the family for @p flangeInBase (the flange pose in the base frame), unsorted.
     virtual std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps& reference) const = 0;
+    /// The model's rigid-body chain: "world", the base "link_0" at the base pose, "link_1"... one per joint
+    /// (bounded by its soft limit) and the frame "flange_frame" on the last body. Families with passive
+    /// joints in their chain override it together with calcJpsToQ().
+    virtual kinematics::RigidBodyChain createRigidBodyChain() const;
     /// The map from joint values to the coordinates of the model's rigid-body chain.
     virtual kinematics::internal::JpsToQ calcJpsToQ() const;
 
@@ -280,6 +291,8 @@ protected:
     const RobotJoint& j3PassiveLink() const { return m_j3PassiveLink; }
     const RobotJoint& j2PassiveLinkA() const { return m_j2PassiveLinkA; }
     const RobotJoint& j2PassiveLinkB() const { return m_j2PassiveLinkB; }
+    /// For a family that describes its own J2 linkage links: their number (linkCount() counts them).
+    void setJ2PassiveLinkageLinksCount(int32_t count) { m_j2PassiveLinkageLinksCount = count; }
 
     /// Appends the two frames of a J3 passive linkage (crank, link) to @p frames, which holds the J1 frame
     /// first; @p decoupled tells whether @p jps is in the model's convention.

@@ -126,9 +126,10 @@ ORVO_EXPORT void checkVelAcc(double velMax, double accMax, double step);
 /// sampled every @p step of path length, timed with a trapezoidal profile of @p velMax and @p accMax,
 /// and solved by IK from @p seed (flange pose = TCP pose · @p flangeInTcp). The path length is the
 /// translation in metres or, when larger, half the rotation angle in radians; the orientation turns
-/// the shorter way, or the longer with @p longWay. Samples without an IK solution are dropped.
+/// the shorter way, or the longer with @p longWay.
 /// Results: a zero-length move gives the single sample (0, @p seed, @p to) without IK; the empty
-/// trajectory when no sample is solved or a joint moves more than π/2 between two samples.
+/// trajectory when any sample has no IK solution (logged at debug level on projectC()) or a joint
+/// moves more than π/2 between two samples.
 /// Throws std::invalid_argument (the checkVelAcc() text) for invalid parameters and for a path that
 /// would need more than a million samples.
 ORVO_EXPORT Trajectory calcTrajLine(const RobotKinematics* model, const Pose& flangeInTcp, const Pose& from, const Pose& to,

@@ -1,9 +1,13 @@
 #include <orvo_util/file_utils.h>
 
+#include <string>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,32 @@ TEST_F(FileUtils, CopyDirCopiesRecursivelySkippingNames)
     EXPECT_EQ(readFile(path("to/sub/y.txt")), "y");
     EXPECT_FALSE(QFile::exists(path("to/skip.txt")));
     EXPECT_FALSE(copyDir(path("nowhere"), path("to2")).isEmpty());
+}
+
+TEST_F(FileUtils, ReadsOnlyRegularFilesOfBoundedSize)
+{
+    // A FIFO without a writer would block an ordinary open; a link to /dev/zero would read forever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.json")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.json")));
+    ASSERT_TRUE(QFile::link(path("fifo.json"), path("fifo_link.json")));
+    ASSERT_TRUE(saveFile(path("big.json"), QByteArray(kMaxJsonFileSize + 1, ' '), false));
+    for (const char* name : {"fifo.json", "zero.json", "fifo_link.json", "big.json"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        EXPECT_TRUE(loadJson(path(name), false, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+        if (std::string(name) != "big.json") {
+            error.clear();
+            EXPECT_TRUE(readFile(path(name), false, &error).isEmpty());
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    // Up to the cap, and through a link to a regular file, a file reads whole.
+    ASSERT_TRUE(saveFile(path("data.json"), "{\"x\": 3}", false));
+    ASSERT_TRUE(QFile::link(path("data.json"), path("data_link.json")));
+    EXPECT_EQ(loadJson(path("data_link.json")).object().value("x").toInt(), 3);
+    EXPECT_EQ(readFile(path("data.json"), false, nullptr, 8), "{\"x\": 3}");
+    EXPECT_TRUE(readFile(path("data.json"), false, nullptr, 7).isEmpty());
 }
 
 TEST(JsonToVectorDouble, OneDoublePerElement)

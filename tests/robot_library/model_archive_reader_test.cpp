@@ -94,7 +94,7 @@ TEST_F(ReadModelArchiveEntries, DamagedOrHostileArchivesAreRefusedWithoutExcepti
         {"parent entry", test::encryptWithCryptopp(test::makeZip({{"../evil.stl", "x"}})), "the model archive cannot be read"},
         {"absolute entry", test::encryptWithCryptopp(test::makeZip({{"/tmp/evil.stl", "x"}})), "the model archive cannot be read"},
         {"symbolic link", test::encryptWithCryptopp(test::makeZip({{"stl/l", "/etc", true}})), "the model archive cannot be read"},
-        {"bomb", test::encryptWithCryptopp(test::makeZip({{"stl/0.stl", "x", false, qint64(3) << 30}})),
+        {"decompression bomb", test::encryptWithCryptopp(test::makeZip(test::decompressionBomb("stl"))),
          "the model archive cannot be read"},
     };
     for (const auto& c : cases) {

@@ -321,6 +321,20 @@ TEST_F(RobotParametersTest, RefusesMoreThanSevenMasteringValuesOrJointsWithoutTh
     }
 }
 
+TEST_F(RobotParametersTest, RefusesLimitsAndMasteringTooLargeToTurn)
+{
+    // Beyond about 1e4 rad a whole turn is no longer kept exactly, and near 1e17 rad it is lost in
+    // rounding altogether; such values make no joint of any robot.
+    for (double value : {1e19, -1e19, 1e300, 6e5, -6e5}) {
+        SCOPED_TRACE(value);
+        expectRefused(with(sixAxis(), "max_limits", array({170, 45, 156, 185, 120, value})));
+        expectRefused(with(sixAxis(), "min_limits", array({value, -190, -120, -185, -120, -350})));
+        expectRefused(with(sixAxis(), "mastering_joints", array({0, -90, 90, 0, value, 0})));
+    }
+    // Many whole turns are still joint values.
+    EXPECT_NE(read(with(sixAxis(), "max_limits", array({170, 45, 156, 185, 120, 36000}))), nullptr);
+}
+
 TEST_F(RobotParametersTest, RefusesMoreThan255LimitValuesBeforeConversion)
 {
     // 262 values would wrap an 8-bit joint count to 6.

@@ -1,6 +1,9 @@
 #include <orvo/robot_resources.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 
 #include <orvo/robot_resource_loading_result.h>
@@ -124,6 +127,27 @@ TEST(ReadRobotAlgoParams, ReportsEachMissingOrBrokenPiece)
         EXPECT_TRUE(readRobotProfile("Abb_Empty", profileError).isEmpty());
         expectError(profileError, expected(Type::ProfileParseFailed, "Abb_Empty"));
     }
+}
+
+TEST(ReadRobotAlgoParams, SpecialFilesReadAsUnparsable)
+{
+    // A FIFO or a link to a device in place of a parameter file is refused at once, never read.
+    const test::TemporaryRobotLibrary library(false);
+    QDir(library.root()).mkpath("Abb/Abb_Fifo");
+    QDir(library.root()).mkpath("Abb/Abb_Zero");
+    const QString fifo = library.robotDir("Abb_Fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "abb_fifo_algo.json").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "abb_fifo_profile.json").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", library.robotDir("Abb_Zero") + "abb_zero_algo.json"));
+    for (const char* type : {"Abb_Fifo", "Abb_Zero"}) {
+        SCOPED_TRACE(type);
+        ErrorDesc error;
+        EXPECT_TRUE(readRobotAlgoParams(type, error).isEmpty());
+        expectError(error, expected(Type::AlgoFileParseFailed, type));
+    }
+    ErrorDesc profileError;
+    EXPECT_TRUE(readRobotProfile("Abb_Fifo", profileError).isEmpty());
+    expectError(profileError, expected(Type::ProfileParseFailed, "Abb_Fifo"));
 }
 
 TEST(ReadRobotAlgoParams, ReadsTheFileAnewOnEveryCallAndLeavesTheErrorOnSuccess)

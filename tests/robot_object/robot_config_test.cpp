@@ -1,6 +1,7 @@
 #include <orvo/robot_config.h>
 
 #include <cmath>
+#include <memory>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,6 +194,23 @@ TEST(RobotConfig, ProfileThatIsNotJsonIsProfileFailure)
     expectSameError(config.errorDesc, errorOf(RobotResourceLoadingResult::Type::ProfileParseFailed, kKuka));
     EXPECT_TRUE(config.homeJps.empty());
     expectNothingButModelRead(config);
+}
+
+TEST(RobotConfig, LoadsNonAsciiTypesLikeTheModelFactory)
+{
+    // Both roads take the type as UTF-8: a type that loads through one loads through the other.
+    test::TemporaryRobotLibrary library;
+    for (const QString& type : {QStringLiteral("kuka_kr6\u00e4"), QStringLiteral("kuka_kr6\u03a9")}) {
+        SCOPED_TRACE(type.toStdString());
+        library.writeAlgo(type, test::TemporaryRobotLibrary::sampleAlgo(kKuka));
+        ErrorDesc error;
+        const std::unique_ptr<RobotKinematics> model(RobotKinematics::create(type.toStdString(), error));
+        ASSERT_NE(model, nullptr);
+        const RobotConfig config(type);
+        EXPECT_FALSE(config.errorDesc.isError());
+        ASSERT_NE(config.kinematics, nullptr);
+        EXPECT_EQ(config.kinematics->robotType(), model->robotType());
+    }
 }
 
 TEST(RobotConfig, UnknownRobotHasNoModel)

@@ -2,12 +2,9 @@
 
 #include <cmath>
 
-#include <kdl/chainfksolverpos_recursive.hpp>
-#include <kdl/jntarray.hpp>
-
 #include <gtest/gtest.h>
 
-#include "kinematics/jps_to_q.h"
+#include "support/chain_map.h"
 #include "support/ik_round_trips.h"
 #include "support/kdl_chain.h"
 #include "support/random.h"
@@ -48,26 +45,6 @@ bool isIllConditioned(const RobotKinematics& model, const Jps& q)
     const double v3 = model.axisSign(2) * d[2] - model.mastering(2);
     const Pose j4 = model.basePoseInRobotFrame().inverse() * model.calcTransformOfJoints(q)[4];
     return std::abs(std::cos(v3)) < 1e-3 || std::hypot(j4.position().x(), j4.position().y()) < 1e-3;
-}
-
-Jps chainCoordinates(const kinematics::internal::JpsToQ& map, const Jps& j)
-{
-    Jps q(uint8_t(map.qSize));
-    for (int i = 0; i < map.jpsSize; ++i)
-        q[size_t(i)] = map.jpsScale[size_t(i)] * j[size_t(i)];
-    for (const auto& term : map.terms)
-        q[size_t(term.qIndex)] += term.factor * j[size_t(term.jpsIndex)];
-    return q;
-}
-
-Pose kdlFk(const KDL::Chain& chain, const Jps& q)
-{
-    KDL::JntArray joints(chain.getNrOfJoints());
-    for (unsigned i = 0; i < chain.getNrOfJoints(); ++i)
-        joints(i) = q[i];
-    KDL::Frame frame;
-    KDL::ChainFkSolverPos_recursive(chain).JntToCart(joints, frame);
-    return test::fromKdl(frame);
 }
 
 TEST(RobotPalletizer, SolvesRandomPosesOfTheSampleRobotsAndTheirMasteredFlippedMountedVariants)
@@ -198,7 +175,7 @@ TEST(RobotPalletizer, ChainCoordinatesGiveTheFlangePoseForEveryCoupling)
             for (int n = 0; n < 50; ++n) {
                 const Jps j{random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(-3, 3)};
                 SCOPED_TRACE(j.toString());
-                EXPECT_LE(test::poseError(kdlFk(chain, chainCoordinates(map, j)), model.calcFlangeFk(j)), 1e-12);
+                EXPECT_LE(test::poseError(test::kdlFk(chain, test::chainCoordinates(map, j)), model.calcFlangeFk(j)), 1e-12);
             }
         }
     }

@@ -214,6 +214,133 @@ TEST(RobotSphericalWrist, SplitsAtJ5HalfTurnAndTestsTheLimitsAfterTheSplit)
     }
 }
 
+// Joint values of every sample robot drawn inside the limits, away from the arm's reach limits and the
+// J1 axis, for the tests that place one joint where they need it.
+std::vector<Jps> armPoses(const RobotKinematics& model, const std::string& type, test::Random& random, int count)
+{
+    const SphericalWristLengths lengths = sampleLengths(type);
+    std::vector<Jps> poses;
+    while (int(poses.size()) < count) {
+        const Jps q = test::drawJpsInLimits(model, random);
+        const Conditioning c = conditioning(asSphericalWrist(model), q, lengths);
+        if (q.count() == 6 && c.reachMargin > 1e-3 && c.axisDistance > 1e-2)
+            poses.push_back(q);
+    }
+    return poses;
+}
+
+// @p s equals @p q up to whole turns. Beside a wrist singularity J4 and J6 are fixed only to the arm's
+// rounding error over sin J5 each, while their sum (difference near a half turn) is exact.
+bool isNearWristSolution(const Jps& s, const Jps& q)
+{
+    const double wristTolerance = 1e-8 + 1e-12 / std::abs(std::sin(q[4]));
+    for (uint8_t i = 0; i < 6; ++i) {
+        const double tolerance = i == 3 || i == 5 ? wristTolerance : 1e-8;
+        if (!(std::abs(std::remainder(s[i] - q[i], 2.0 * M_PI)) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
+TEST(RobotSphericalWrist, SolvesPosesWithJ5NearZeroAndHalfTurn)
+{
+    test::Random random(4101);
+    for (const std::string& type : test::sampleRobotTypes()) {
+        const auto model = test::createRobot(type);
+        for (Jps q : armPoses(*model, type, random, 10)) {
+            for (double j5 : {0.0, 1e-7, -1e-7, 2e-6, -2e-6, 1e-5, -1e-5, 1e-4, -1e-4, M_PI - 1e-6}) {
+                q[4] = j5;
+                SCOPED_TRACE(type + " " + q.toString());
+                const Pose target = model->calcFlangeFk(q);
+                const std::vector<Jps> solutions = model->calcAllFlangeIkSolution(target, q);
+                bool found = false;
+                for (const Jps& s : solutions) {
+                    EXPECT_LE(poseError(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+                    found = found || isNearWristSolution(s, q);
+                }
+                // At J5 = 0 exactly, J4 and J6 share one rotation: the split of the revision finds them.
+                EXPECT_TRUE(found || j5 == 0.0);
+                if (!model->isJpsInLimits(q))
+                    continue;
+                const Jps best = model->calcJpsFlangeIk(target, q, 0);
+                ASSERT_EQ(best.count(), 6);
+                EXPECT_LE(poseError(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+                EXPECT_TRUE(isNearWristSolution(best, q)) << best.toString();
+            }
+        }
+    }
+}
+
+TEST(RobotSphericalWrist, SolvesPosesWithAJointOnItsSoftLimit)
+{
+    test::Random random(4102);
+    for (const std::string& type : test::sampleRobotTypes()) {
+        const auto model = test::createRobot(type);
+        int tested = 0;
+        for (const Jps& drawn : armPoses(*model, type, random, 12)) {
+            for (uint8_t j = 0; j < 6; ++j) {
+                for (bool upper : {false, true}) {
+                    Jps q = drawn;
+                    const RangeF& limit = model->joints()[j].softLimit;
+                    q[j] = upper ? limit.upper : limit.lower;
+                    const Conditioning c = conditioning(asSphericalWrist(*model), q, sampleLengths(type));
+                    if (!model->isJpsInLimits(q) || std::abs(c.sinJ5) < 1e-3 || c.reachMargin < 1e-3 || c.axisDistance < 1e-2)
+                        continue;
+                    SCOPED_TRACE(type + " " + q.toString());
+                    ++tested;
+                    const Pose target = model->calcFlangeFk(q);
+                    const Jps best = model->calcJpsFlangeIk(target, q, 0);
+                    ASSERT_EQ(best.count(), 6);
+                    EXPECT_TRUE(model->isJpsInLimits(best));
+                    EXPECT_LE(poseError(model->calcFlangeFk(best), target), 1e-9);
+                }
+            }
+        }
+        EXPECT_GT(tested, 50) << type;
+    }
+}
+
+TEST(RobotSphericalWrist, HugeOrUndefinedReferencesGiveOnlySolutionsInsideTheLimits)
+{
+    test::Random random(4103);
+    const double references[] = {-1e300, -2e15, -INFINITY, NAN, 1e300, 2e15};
+    for (const std::string& type : test::sampleRobotTypes()) {
+        const auto model = test::createRobot(type);
+        for (Jps q : armPoses(*model, type, random, 4)) {
+            for (bool singular : {false, true}) {
+                if (singular)
+                    q[4] = 0.0;
+                const Pose target = model->calcFlangeFk(q);
+                for (uint8_t j = 0; j < 6; ++j) {
+                    for (double value : references) {
+                        Jps reference = q;
+                        reference[j] = value;
+                        SCOPED_TRACE(type + " target " + q.toString() + " reference " + reference.toString());
+                        std::vector<Jps> solutions = model->calcAllFlangeIkSolution(target, reference);
+                        model->reviseIkSolution(reference, solutions, nullptr);
+                        for (const Jps& s : solutions) {
+                            EXPECT_TRUE(model->isJpsInLimits(s)) << s.toString();
+                            EXPECT_LE(poseError(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+                        }
+                        const Jps best = model->calcJpsFlangeIk(target, reference, 0);
+                        if (best.count() > 0) {
+                            EXPECT_TRUE(model->isJpsInLimits(best)) << best.toString();
+                            EXPECT_LE(poseError(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // A value that cannot be turned is tested against both bounds, not only the upper one.
+    const auto model = test::createRobot("kuka_kr6r900sixx");
+    for (double value : {-1e20, -double(INFINITY), 1e20, double(INFINITY), double(NAN)}) {
+        std::vector<Jps> solutions{Jps{value, -1.2, 1.1, 0.4, 0.7, -0.2}};
+        model->reviseIkSolution(Jps{0.0, -1.2, 1.1, 0.4, 0.7, -0.2}, solutions, nullptr);
+        EXPECT_TRUE(solutions.empty()) << value;
+    }
+}
+
 TEST(RobotSphericalWrist, CoupledSampleRobotsReportAbsoluteJ3)
 {
     // FANUC's J3 is counted from the horizontal (coupling J3Absolute): with J3 fixed, moving J2 keeps the

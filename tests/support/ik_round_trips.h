@@ -49,23 +49,31 @@ inline QJsonObject withMasteringFlipsAndBase(QJsonObject algo, int dof)
     return algo;
 }
 
-/// Round trips of @p draws joint vectors q drawn in the limits of @p model: every solution of
-/// calcAllFlangeIkSolution(FK(q)) reproduces FK(q) within 1e-9 by @p error, and, unless @p illConditioned
-/// says the draw sits near a singularity (where neighbouring solutions merge), the solutions hold q up to
-/// whole turns (1e-9) and calcJpsFlangeIk(FK(q), q, 0) returns q. Returns the number of well-conditioned
-/// draws.
+/// Round trips of @p draws joint vectors q drawn in the limits of @p model (changed by @p adjust when
+/// given, and drawn again when that leaves the limits): every solution of calcAllFlangeIkSolution(FK(q))
+/// reproduces FK(q) within 1e-9 by @p error, and, unless @p illConditioned says the draw sits near a
+/// singularity (where neighbouring solutions merge), the solutions hold q up to whole turns (1e-9) and
+/// calcJpsFlangeIk(FK(q), q, 0) returns q. Returns the number of well-conditioned draws.
 template <typename Random>
 int checkIkRoundTrips(const RobotKinematics& model, Random& random, int draws,
                       const std::function<bool(const Jps&)>& illConditioned,
-                      double (*error)(const Pose&, const Pose&) = poseError)
+                      double (*error)(const Pose&, const Pose&) = poseError,
+                      const std::function<void(Jps&)>& adjust = nullptr)
 {
     int wellConditioned = 0;
-    for (int n = 0; n < draws; ++n) {
-        const Jps q = drawJpsInLimits(model, random);
+    // An adjusted draw outside the limits is drawn again, a bounded number of times.
+    for (int n = 0, attempts = 0; n < draws && attempts < 100 * draws; ++attempts) {
+        Jps q = drawJpsInLimits(model, random);
         if (q.count() != model.dof()) {
             ADD_FAILURE() << "no joint vector within the limits";
             return wellConditioned;
         }
+        if (adjust) {
+            adjust(q);
+            if (!model.isJpsInLimits(q))
+                continue;
+        }
+        ++n;
         SCOPED_TRACE(q.toString());
         const Pose target = model.calcFlangeFk(q);
         const std::vector<Jps> solutions = model.calcAllFlangeIkSolution(target, q);

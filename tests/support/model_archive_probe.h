@@ -110,6 +110,7 @@ struct ZipEntrySpec
     QByteArray data;
     bool symbolicLink = false;
     qint64 declaredSize = -1;
+    quint32 crc = 0;
 };
 
 /// A zip of the entries in order, written by QuaZip.
@@ -127,12 +128,36 @@ inline QByteArray makeZip(const QVector<ZipEntrySpec>& specs)
         if (raw)
             info.uncompressedSize = static_cast<ulong>(spec.declaredSize);
         QuaZipFile file(&zip);
-        file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw);
+        file.open(QIODevice::WriteOnly, info, nullptr, spec.crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw);
         file.write(spec.data);
         file.close();
     }
     zip.close();
     return buffer.buffer();
+}
+
+/// Entries that truly expand to 17 x 64 MiB of zeros, just above 1 GiB in all, from 17 copies of one
+/// deflate stream of about 64 KiB: a decompression bomb that the zip library itself would expand whole.
+inline QVector<ZipEntrySpec> decompressionBomb(const QString& folder)
+{
+    constexpr qint64 kEntryBytes = qint64(64) << 20;
+    const QByteArray zeros = makeZip({{"zeros", QByteArray(int(kEntryBytes), '\0')}});
+    QByteArray copy = zeros;
+    QBuffer buffer(&copy);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdUnzip);
+    zip.goToFirstFile();
+    QuaZipFileInfo64 info;
+    zip.getCurrentFileInfo(&info);
+    QuaZipFile file(&zip);
+    int method = 0;
+    int level = 0;
+    file.open(QIODevice::ReadOnly, &method, &level, true);
+    const QByteArray deflated = file.readAll();
+    QVector<ZipEntrySpec> entries;
+    for (int i = 0; i < 17; ++i)
+        entries.push_back({folder + QStringLiteral("/bomb%1.stl").arg(i), deflated, false, kEntryBytes, info.crc});
+    return entries;
 }
 
 /// Plain model files of one robot: relative path inside its resource folder and bytes.

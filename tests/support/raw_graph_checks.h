@@ -28,12 +28,17 @@ inline double wrapAngle(double angle)
     return wrapped == -M_PI ? M_PI : wrapped;
 }
 
-/// The largest wrapped difference of two joint vectors.
+/// The largest wrapped difference of two joint vectors; NaN when a difference is not finite, so
+/// that no tolerance test passes it.
 inline double wrappedDistance(const YaikSolution& a, const YaikSolution& b)
 {
     double d = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        d = std::max(d, std::abs(wrapAngle(a[i] - b[i])));
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double di = std::abs(wrapAngle(a[i] - b[i]));
+        if (std::isnan(di))
+            return di;
+        d = std::max(d, di);
+    }
     return d;
 }
 

@@ -310,21 +310,47 @@ TEST(CalcTrajLine, ZeroLengthIsTheSeedAtTheEndWithoutIk)
     EXPECT_EQ(traj.tcpPoses().front(), pose);
 }
 
-TEST(CalcTrajLine, DropsUnreachableSamples)
+TEST(CalcTrajLine, LineLeavingTheReachIsEmpty)
 {
-    // The line runs out of the arm's reach (about 1.3 m); the reachable part stays, each sample with
-    // its own time stamp.
+    // A line is one motion from its start to its goal: when the reach ends at its goal, inside it, or
+    // at a singularity no solution passes, no part of it is returned as if it were the whole line.
+    // The TCP is the flange here.
     const test::SixAxisArm arm;
+    const std::unique_ptr<RobotKinematics> kuka = test::createRobot("kuka_kr6r900sixx");
+    test::SixAxisArm stiffElbow;
+    // J3 bends little: the wrist centre keeps about 0.9 m from the shoulder, so the chord between two
+    // J2 positions runs inside the ring it can reach.
+    stiffElbow.rJoints()[2].setSoftLimit(RangeF(-0.1, 0.1));
     const Jps q{0.0, 0.3, -0.2, 0.0, 1.2, 0.0};
-    const Pose from = arm.calcFlangeFk(q) * kTcpInFlange;
-    const Pose to(from.position() + OVector3d(1.0, 0.0, 0.0), from.orientation());
-    const Trajectory line = interpolateLine(from, to, 0.5, 1.0, 0.01, false);
-    const Trajectory traj = calcTrajLine(&arm, kTcpInFlange.inverse(), from, to, q, 0.5, 1.0, 0.01, false);
-    ASSERT_GT(traj.size(), 10u);
-    ASSERT_LT(traj.size(), line.timeStamps().size());
-    expectSolvedSamplesReproduceTheirPoses(arm, traj);
-    for (size_t k = 0; k < traj.size(); ++k)
-        EXPECT_EQ(traj.timeStamps()[k], line.timeStamps()[k]) << k;
+    const Pose reachable = arm.calcFlangeFk(q);
+    const Jps upper{0.0, 0.5, 0.0, 0.0, 1.0, 0.0};
+    const Pose upperPose = stiffElbow.calcFlangeFk(upper);
+    const Pose lowerPose = stiffElbow.calcFlangeFk(Jps{0.0, -0.5, 0.0, 0.0, 1.0, 0.0});
+    const OQuaternion down = OQuaternion::fromRpy(0.0, M_PI, 0.0);
+    struct Case
+    {
+        const char* name;
+        const RobotKinematics* model;
+        Pose from;
+        Pose to;
+        Jps seed;
+        bool goalReachable;
+    };
+    const Case cases[] = {
+        {"ends out of reach", &arm, reachable, Pose(reachable.position() + OVector3d(1.0, 0.0, 0.0), reachable.orientation()),
+         q, false},
+        {"middle out of reach", &stiffElbow, upperPose, lowerPose, upper, true},
+        // The wrist centre lies 0.08 m above the flange: one sample puts it on the J1 axis.
+        {"through the shoulder singularity", kuka.get(), Pose(OVector3d(0.3, 0.0, 0.8), down),
+         Pose(OVector3d(-0.3, 0.0, 0.8), down), Jps{0.0, -1.2, 1.3, 0.0, 1.0, 0.0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Jps start = c.model->calcJpsFlangeIk(c.from, c.seed, 0);
+        ASSERT_EQ(start.count(), 6);
+        EXPECT_EQ(c.model->calcJpsFlangeIk(c.to, start, 0).count(), c.goalReachable ? 6 : 0);
+        EXPECT_TRUE(calcTrajLine(c.model, Pose(), c.from, c.to, start, 0.5, 1.0, 0.01, false).empty());
+    }
 }
 
 TEST(CalcTrajLine, NoSolutionOrAJointJumpGivesAnEmptyTrajectory)

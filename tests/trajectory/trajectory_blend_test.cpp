@@ -1,6 +1,8 @@
 #include "trajectory/trajectory_blend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <Eigen/Geometry>
 
@@ -231,17 +233,17 @@ TEST(BlendCorner, RadiusBeyondTheExtentReplacesTheWholeFirstTrajectory)
     EXPECT_EQ(corner.t1.timeStamps().front(), 0.0);
 }
 
-TEST(BlendCorner, ShortSecondTrajectoryTakesOnlyWhatFits)
+TEST(BlendCorner, ShortSecondTrajectoryKeepsItsGoal)
 {
     // A finely sampled t1 and a t2 of three samples: the segment's tail after the corner sample is
-    // longer than t2, so all of t2 is replaced by segment samples and nothing is erased.
+    // longer than t2, yet only t2's samples up to the window end are replaced: its goal stays.
     Trajectory t1 = straight(Jps{0.9, 0, 0, 0}, Jps{1, 0, 0, 0}, 40, 0.01);
     Trajectory t2 = straight(Jps{1, 0, 0, 0}, Jps{1, 0.2, 0, 0}, 2, 0.05);
     const Trajectory original2 = t2;
     ASSERT_TRUE(blendCorner(t1, t2, 0.5, jointSegment));
-    ASSERT_EQ(t2.size(), 3u);
     EXPECT_EQ(t1.jpsSequence().back(), t2.jpsSequence().front());
-    EXPECT_NE(t2.jpsSequence().back(), original2.jpsSequence().back());
+    EXPECT_EQ(t2.jpsSequence().back(), original2.jpsSequence().back());
+    EXPECT_EQ(t2.tcpPoses().back(), original2.tcpPoses().back());
     expectStrictlyIncreasing(t2.timeStamps());
     expectStrictlyIncreasing(t1.timeStamps());
 }
@@ -468,6 +470,87 @@ TEST_F(TrajBlendOnARobot, ZeroRadiusLeavesBothUnchanged)
         expectSameTrajectory(t2, original2);
     }
 }
+
+// Motions of very different step sizes meeting at a corner in front of two sample robots: the blend
+// keeps where each motion starts and ends, and opens no gap in the path, the joints or the time.
+class BlendOfUnevenSteps : public testing::TestWithParam<const char*>
+{
+protected:
+    BlendOfUnevenSteps() : robot(QString::fromLatin1(GetParam()), QStringLiteral("R1"))
+    {
+        // The KUKA counts J2 and J3 from the upper arm up and the forearm level.
+        if (robot.kinematics()->mastering(1) != 0.0)
+            seed = Jps{0.2, -1.3, 1.5, 0.3, 1.0, 0.2};
+        robot.setTcpInFlange(Pose(OVector3d(0.0, 0.0, 0.1)));
+        corner = robot.calcTcpFk(seed);
+    }
+
+    // A line or an arc (bulging along +x) of 0.3 m to or from the corner.
+    Trajectory motion(bool arc, const Pose& from, const Pose& to, const Jps& start, double step) const
+    {
+        if (!arc)
+            return calcTrajLine(robot.kinematics(), robot.flangeInTcp(), from, to, start, 0.5, 2.0, step, false);
+        const OVector3d via = (from.position() + to.position()) * 0.5 + OVector3d(0.05, 0.0, 0.0);
+        return calcTrajCircular(robot, from, via, to, start, 0.5, 2.0, step);
+    }
+
+    RobotObject robot;
+    Jps seed{0.2, 0.1, 0.1, 0.3, 1.0, 0.2};
+    Pose corner;
+};
+
+TEST_P(BlendOfUnevenSteps, KeepsTheEndsAndOpensNoGap)
+{
+    const Pose start(corner.position() + OVector3d(0.0, 0.3, 0.0), corner.orientation());
+    const Pose end(corner.position() + OVector3d(0.0, 0.0, -0.3),
+                   OQuaternion::fromRpy(0.0, 0.0, 0.3) * corner.orientation());
+    const Jps startJps = robot.calcJps(start, seed, 0);
+    ASSERT_EQ(startJps.count(), 6);
+    int blended = 0;
+    for (const auto& [step1, step2] : {std::pair{0.002, 0.04}, std::pair{0.04, 0.002}, std::pair{0.002, 0.002}}) {
+        for (bool arc1 : {false, true}) {
+            for (bool arc2 : {false, true}) {
+                const Trajectory first = motion(arc1, start, corner, startJps, step1);
+                ASSERT_FALSE(first.empty());
+                const Trajectory second = motion(arc2, corner, end, first.jpsSequence().back(), step2);
+                ASSERT_FALSE(second.empty());
+                for (double radius : {0.02, 0.1, 0.25, 1.0}) {
+                    for (bool cartesian : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << "steps " << step1 << ", " << step2 << " arcs " << arc1 << arc2
+                                                        << " radius " << radius << " cartesian " << cartesian);
+                        Trajectory t1 = first;
+                        Trajectory t2 = second;
+                        if (!(cartesian ? cartesianBlend(robot, t1, t2, radius) : jointBlend(robot, t1, t2, radius)))
+                            continue;
+                        ++blended;
+                        EXPECT_TRUE(t1.tcpPoses().front().isApprox(first.tcpPoses().front(), 1e-9));
+                        EXPECT_EQ(t2.tcpPoses().back(), second.tcpPoses().back());
+                        EXPECT_EQ(t2.jpsSequence().back(), second.jpsSequence().back());
+                        EXPECT_EQ(t1.jpsSequence().back(), t2.jpsSequence().front());
+                        for (const Trajectory* traj : {&t1, &t2}) {
+                            ASSERT_EQ(traj->timeStamps().size(), traj->size());
+                            ASSERT_EQ(traj->tcpPoses().size(), traj->size());
+                            expectStrictlyIncreasing(traj->timeStamps());
+                            // A line's or an arc's last interval is at most two steps; the segment's
+                            // samples lie closer than the coarse step along so short a cut.
+                            for (size_t k = 1; k < traj->size(); ++k) {
+                                const double gap = (traj->tcpPoses()[k].position() - traj->tcpPoses()[k - 1].position()).norm();
+                                ASSERT_LE(gap, 2.0 * std::max(step1, step2) + 0.01) << k;
+                                const Jps& q0 = traj->jpsSequence()[k - 1];
+                                const Jps& q1 = traj->jpsSequence()[k];
+                                for (uint8_t j = 0; j < 6; ++j)
+                                    ASSERT_LE(std::abs(q1[j] - q0[j]), 0.2) << k << " joint " << int(j);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(blended, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRobots, BlendOfUnevenSteps, testing::Values("abb_irb6660", "kuka_kr6r900sixx"));
 
 } // namespace
 } // namespace orvo

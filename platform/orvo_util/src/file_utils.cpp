@@ -1,5 +1,12 @@
 #include <orvo_util/file_utils.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -21,14 +28,36 @@ void report(const QString& text, bool log, QString* error)
 
 } // namespace
 
-QByteArray readFile(const QString& path, bool logFailure, QString* error)
+QByteArray readFile(const QString& path, bool logFailure, QString* error, qint64 maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), logFailure, error);
-        return {};
+    const auto fail = [&](const QString& reason) {
+        report(QStringLiteral("Cannot read %1: %2").arg(path, reason), logFailure, error);
+        return QByteArray();
+    };
+    // Opened without blocking, so that a FIFO with no writer cannot stall the caller, and judged on
+    // what was opened, not on the name, which may change in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
     }
-    return file.readAll();
+    if (maxSize >= 0 && status.st_size > maxSize) {
+        ::close(fd);
+        return fail(QStringLiteral("larger than %1 bytes").arg(maxSize));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    // A file that grows while it is read is cut at the cap plus one byte and refused.
+    QByteArray bytes = maxSize >= 0 ? file.read(maxSize + 1) : file.readAll();
+    if (maxSize >= 0 && bytes.size() > maxSize)
+        return fail(QStringLiteral("larger than %1 bytes").arg(maxSize));
+    return bytes;
 }
 
 bool saveFile(const QString& path, const QByteArray& bytes, bool makeParents)
@@ -49,7 +78,7 @@ bool saveFile(const QString& path, const QByteArray& bytes, bool makeParents)
 QJsonDocument loadJson(const QString& path, bool logFailure, QString* error)
 {
     QString readError;
-    const QByteArray bytes = readFile(path, false, &readError);
+    const QByteArray bytes = readFile(path, false, &readError, kMaxJsonFileSize);
     if (!readError.isEmpty()) {
         report(readError, logFailure, error);
         return {};

@@ -91,28 +91,24 @@ TEST_F(AbbCrbGraphTest, RootJointAtHalfTurnIsFoundOrNothingIsReturned)
     }
 }
 
-TEST_F(AbbCrbGraphTest, StretchedArmIsSolvedThoughItsRootMayCarryNaN)
+TEST_F(AbbCrbGraphTest, StretchedArmIsSolved)
 {
-    // At full stretch D of node 2 is 0 up to rounding and its square root is taken as it is: about
-    // every other such pose has a root whose records carry NaN in θ3 and θ2. The stretched root is
-    // double, though, and its twin keeps the solution.
+    // At full stretch the radicand of the elbow step is 0 up to rounding; taken as it is, about every
+    // other such pose had records carrying NaN in θ3 and θ2 and lost its solution.
     const OffsetWristLinks l = Sample::links();
     test::Random random(96);
-    int found = 0, withNaN = 0;
+    int found = 0;
     const int trials = 200;
     for (int i = 0; i < trials; ++i) {
         YaikSolution q = test::randomJoints(random);
         q[2] = -std::atan2(l.c3, l.a2);
         SCOPED_TRACE(describeJoints(q));
         const auto& raw = rawSolutions(solver.computeFk(q));
-        found += test::containsJoints<Solver>(raw, q) ? 1 : 0;
-        bool nan = false;
+        found += test::containsJoints<Solver>(raw, q, 1e-5) ? 1 : 0;
         for (const YaikSolution& s : raw)
-            nan = nan || (std::isnan(s[2]) && std::isnan(s[1]));
-        withNaN += nan ? 1 : 0;
+            EXPECT_FALSE(std::isnan(s[2])) << describeJoints(s);
     }
-    EXPECT_GE(found, trials * 97 / 100);
-    EXPECT_GT(withNaN, trials / 4);
+    EXPECT_GE(found, trials * 99 / 100);
 }
 
 TEST_F(AbbCrbGraphTest, ArbitraryMatricesNeverThrowNorOverflow) { test::expectArbitraryMatricesSafe(solver, 97); }

@@ -129,36 +129,38 @@ TEST(SolveTangentRoots, NonFiniteCoefficientsGiveNoAngle)
     }
 }
 
-TEST(SelectRealTangentRoots, AcceptsImaginaryPartsStrictlyBelowTolerance)
+TEST(SelectRealTangentRoots, AcceptsImaginaryAnglesStrictlyBelowTolerance)
 {
     TangentEigenvalues eigenvalues;
     eigenvalues.setConstant(std::complex<double>(0.0, 1.0));
-    eigenvalues[0] = {0.5, 1e-6};
-    eigenvalues[1] = {0.5, 9.9e-7};
-    eigenvalues[2] = {-0.25, -9.9e-7};
+    eigenvalues[0] = {0.0, 1.0001e-4};          // just above the bound: refused
+    eigenvalues[1] = {0.5, 1.2e-4};             // 1.2e-4 / 1.25 = 9.6e-5: a root
+    eigenvalues[2] = {-0.25, -1.05e-4};         // 1.05e-4 / 1.0625 below 1e-4: a root
     eigenvalues[3] = {std::numeric_limits<double>::quiet_NaN(), 0.0};
     eigenvalues[4] = {1.0, std::numeric_limits<double>::quiet_NaN()};
     eigenvalues[5] = {0.0, 0.0};
     eigenvalues[6] = {-1e300, 0.0};
+    eigenvalues[7] = {100.0, 0.5};              // 0.5 / 10001: near θ = π a root as well
+    eigenvalues[8] = {0.5, 2e-4};
     auto angles = untouchedAngles();
     ASSERT_EQ(selectRealTangentRoots(eigenvalues, angles), 5);
     EXPECT_EQ(angles[0], 2.0 * std::atan(0.5));
     EXPECT_EQ(angles[1], 2.0 * std::atan(-0.25));
-    EXPECT_TRUE(std::isnan(angles[2]));
-    EXPECT_EQ(angles[3], 0.0);
-    EXPECT_DOUBLE_EQ(angles[4], -M_PI);
+    EXPECT_EQ(angles[2], 0.0);
+    EXPECT_DOUBLE_EQ(angles[3], -M_PI);
+    EXPECT_EQ(angles[4], 2.0 * std::atan(100.0));
     EXPECT_EQ(angles[5], kUntouched);
 }
 
-TEST(SelectRealTangentRoots, StopsAfterSixteen)
+TEST(SelectRealTangentRoots, KeepsTheSixteenNearestTheRealAxis)
 {
     TangentEigenvalues eigenvalues;
     for (int i = 0; i < 24; ++i)
-        eigenvalues[i] = {0.1 * i, 0.0};
+        eigenvalues[i] = {0.1 * i, i % 3 == 0 ? 5e-5 : 0.0};
     auto angles = untouchedAngles();
     ASSERT_EQ(selectRealTangentRoots(eigenvalues, angles), 16);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(angles[static_cast<size_t>(i)], 2.0 * std::atan(0.1 * i));
+        EXPECT_EQ(angles[static_cast<size_t>(i)], 2.0 * std::atan(0.1 * (i + 1 + i / 2)));
 }
 
 } // namespace
