@@ -11,16 +11,39 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sample_robot_library")
 
-# robot type: (model folder, main links, J2 passive links, J3 passive links)
+# robot type: (model folder, main links, J2 passive links, J3 passive links); the counts add up to linkCount()
 ROBOTS = {
+    "abb_crb15000": ("obj", 7, 0, 0),
+    "abb_crb15000_10_152": ("obj", 7, 0, 0),
+    "abb_crb15000_5_095": ("obj", 7, 0, 0),
+    "abb_crb1810": ("obj", 7, 0, 0),
+    "abb_crb1820": ("obj", 7, 0, 0),
     "abb_irb120": ("obj", 7, 0, 0),
     "abb_irb460": ("obj", 6, 0, 2),
     "abb_irb6660": ("obj", 7, 0, 2),
-    "ur_ur5": ("obj", 7, 0, 0),
+    "abb_irb910sc": ("obj", 4, 0, 0),
+    "arx_x5a": ("obj", 7, 0, 0),
+    "demo_gantry3": ("stl", 4, 0, 0),
+    "demo_gantry4": ("stl", 5, 0, 0),
+    "demo_liftscara": ("stl", 5, 0, 0),
+    "demo_scara3": ("stl", 4, 0, 0),
+    "denso_cobotta": ("stl", 7, 0, 0),
+    "denso_cobottapro1300": ("stl", 7, 0, 0),
+    "fanuc_crx10ia": ("stl", 7, 0, 0),
     "fanuc_lrmate200id": ("stl", 7, 0, 0),
+    "generic_five_axis": ("obj", 6, 0, 0),
+    "generic_five_axis_plink": ("obj", 6, 0, 2),
+    "generic_painting": ("obj", 7, 0, 0),
+    "kawasaki_bx250l": ("stl", 7, 2, 0),
+    "kawasaki_cp180l": ("stl", 6, 0, 0),
     "kuka_kr180r3200pa": ("stl", 6, 0, 0),
+    "kuka_kr4702pa": ("stl", 6, 0, 0),
     "kuka_kr6r900sixx": ("stl", 7, 0, 0),
+    "panasonic_tm1800": ("obj", 7, 0, 0),
+    "rokae_sr3": ("obj", 7, 0, 0),
+    "rokae_sr4": ("obj", 7, 0, 0),
     "staubli_tx2_60": ("stl", 7, 0, 0),
+    "ur_ur5": ("obj", 7, 0, 0),
 }
 
 
@@ -52,7 +75,10 @@ def cylinder_stl(radius, z0, z1, segments=16):
 
 def main():
     for robot, (folder, main_count, j2, j3) in ROBOTS.items():
-        target = os.path.join(ROOT, robot.split("_")[0], robot, folder)
+        robot_dir = os.path.join(ROOT, robot.split("_")[0], robot)
+        if os.path.exists(os.path.join(robot_dir, robot + ".3dpkg")):
+            continue  # kept as its encrypted model archive only
+        target = os.path.join(robot_dir, folder)
         os.makedirs(target, exist_ok=True)
         names = ["%d" % n for n in range(main_count)] + ["A%d" % n for n in range(j2)] + ["B%d" % n for n in range(j3)]
         for k, name in enumerate(names):

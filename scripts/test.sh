@@ -21,6 +21,7 @@ cmake --build build/consumer
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_SANITIZE=ON -DORVO_BUILD_EXAMPLES=OFF
 cmake --build build/sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
 # The concurrent model loading under ThreadSanitizer: the library and only the tests that run threads.

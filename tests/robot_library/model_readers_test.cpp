@@ -153,7 +153,7 @@ TEST_F(GetRobotModelReadersTest, UnreadableArchives)
     };
     for (const QByteArray& bytes : archives) {
         m_library.writeFile(archive, bytes);
-        // A new path for every case: the archive cache holds the bytes of the last path read.
+        // The same path for every case: the archive cache would hand back the bytes of the last one.
         forgetCachedModelArchive();
         EXPECT_EQ(read().type, Kind::ModelFileParseFailed);
         EXPECT_TRUE(m_readers.isEmpty());

@@ -96,8 +96,13 @@ TEST(PoseToAffine3f, PlacesRotationAndPosition)
 TEST(ReadRobotCollisionModels, LoadsEverySampleRobot)
 {
     const test::TestArchiveKey key;
-    for (const char* type : {"abb_irb120", "abb_irb460", "abb_irb6660", "fanuc_lrmate200id", "kuka_kr180r3200pa",
-                             "kuka_kr6r900sixx", "staubli_tx2_60", "ur_ur5"}) {
+    for (const char* type :
+         {"abb_crb15000", "abb_crb15000_10_152", "abb_crb15000_5_095", "abb_crb1810", "abb_crb1820", "abb_irb120",
+          "abb_irb460", "abb_irb6660", "abb_irb910sc", "arx_x5a", "demo_gantry3", "demo_gantry4", "demo_liftscara",
+          "demo_scara3", "denso_cobotta", "denso_cobottapro1300", "fanuc_crx10ia", "fanuc_lrmate200id",
+          "generic_five_axis", "generic_five_axis_plink", "generic_painting", "kawasaki_bx250l", "kawasaki_cp180l",
+          "kuka_kr180r3200pa", "kuka_kr4702pa", "kuka_kr6r900sixx", "panasonic_tm1800", "rokae_sr3", "rokae_sr4",
+          "staubli_tx2_60", "ur_ur5"}) {
         SCOPED_TRACE(type);
         const auto model = test::createRobot(type);
         Entries entries;
