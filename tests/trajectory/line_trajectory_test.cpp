@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include <Eigen/Geometry>
 
@@ -221,17 +222,25 @@ void expectSolvedSamplesReproduceTheirPoses(const RobotKinematics& model, const 
     }
 }
 
-/// Plans lines from random joint values to points up to @p reach away in each axis (orientation kept, so
-/// that five-axis arms can follow), checks every solved sample and returns how many lines were solved;
-/// a line that leaves the workspace or crosses a singularity is empty and not counted.
-int countReproducedRandomLines(const RobotKinematics& robot, test::Random& random, int trials, double reach, double step)
+/// Plans lines from random joint values to points up to @p reach away in each axis (orientation kept),
+/// checks every solved sample and returns how many lines were solved; a line that leaves the workspace
+/// or crosses a singularity is empty and not counted. With @p inArmPlane the offset lies in the vertical
+/// plane through J1's axis and the flange: a five-axis arm keeps its orientation only along that plane,
+/// moving J2 to J4 with J1 and J5 held.
+int countReproducedRandomLines(const RobotKinematics& robot, test::Random& random, int trials, double reach, double step,
+                               bool inArmPlane = false)
 {
     int lines = 0;
     for (int trial = 0; trial < trials; ++trial) {
         const Jps q = test::drawJpsInLimits(robot, random);
         const Pose from = robot.calcFlangeFk(q) * kTcpInFlange;
-        const Pose to(from.position() + OVector3d(random.uniform(-reach, reach), random.uniform(-reach, reach), random.uniform(-reach, reach)),
-                      from.orientation());
+        OVector3d offset(random.uniform(-reach, reach), random.uniform(-reach, reach), random.uniform(-reach, reach));
+        if (inArmPlane) {
+            const OVector3d flange = robot.calcFlangeFk(q).position();
+            const OVector3d radial = OVector3d(flange.x(), flange.y(), 0.0).normalized();
+            offset = radial * offset.x() + OVector3d(0.0, 0.0, offset.z());
+        }
+        const Pose to(from.position() + offset, from.orientation());
         SCOPED_TRACE(testing::Message() << "trial " << trial << " q " << q.toString());
         const Trajectory traj = calcTrajLine(&robot, kTcpInFlange.inverse(), from, to, q, 0.5, 2.0, step, false);
         if (traj.empty())
@@ -400,7 +409,8 @@ TEST(CalcTrajLine, RobotsOfTheOtherClosedFormFamiliesReproduceEverySample)
     test::Random random(23);
     for (const char* type : {"staubli_tx2_60", "abb_crb15000", "rokae_sr4", "generic_five_axis", "generic_painting"}) {
         SCOPED_TRACE(type);
-        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 6, 0.05, 0.01), 0);
+        const bool fiveAxis = std::string(type) == "generic_five_axis";
+        EXPECT_GT(countReproducedRandomLines(*test::createRobot(type), random, 6, 0.05, 0.01, fiveAxis), 0);
     }
 }
 
