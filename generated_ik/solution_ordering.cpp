@@ -112,7 +112,7 @@ void removeDuplicateSolutions(std::vector<YaikSolution>& solutions, double toler
     solutions.resize(kept);
 }
 
-void sortAndDeduplicateSolutions(std::vector<YaikSolution>& solutions, double tolerance)
+void sortAndDeduplicateSolutions(std::vector<YaikSolution>& solutions, double tolerance, const SameConfiguration& same)
 {
     wrapSolutionAngles(solutions);
     if (solutions.size() < 2)
@@ -137,7 +137,7 @@ void sortAndDeduplicateSolutions(std::vector<YaikSolution>& solutions, double to
             groupStart = result.size();
         bool duplicate = false;
         for (size_t m = groupStart; m < result.size() && !duplicate; ++m)
-            duplicate = solutionsEqualWrapped(solutions[i], result[m], tolerance);
+            duplicate = solutionsEqualWrapped(solutions[i], result[m], tolerance) && (!same || same(solutions[i], result[m]));
         if (!duplicate)
             result.push_back(solutions[i]);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "chain_frame.h"
@@ -8,6 +9,9 @@ namespace orvo {
 
 /// De-duplication tolerance of the verified IK: 0.05 degree in radians.
 constexpr double kSolutionDeduplicationTolerance = 0.0008726646259971648;
+
+/// Whether two solutions within the de-duplication tolerance of each other are one configuration.
+using SameConfiguration = std::function<bool(const YaikSolution&, const YaikSolution&)>;
 
 /// Moves every value of every solution by whole turns of 2π into [−π, π]; ±π stay as they are.
 /// Values that are not finite or above kMaxTurnableValue in magnitude are left unchanged.
@@ -27,7 +31,9 @@ void removeDuplicateSolutions(std::vector<YaikSolution>& solutions, double toler
 /// The order is a strict weak ordering on per-joint clusters (values joined when neighbours are
 /// within the joint's tolerance, the clusters at −π and π joined across the wrap), so equal
 /// configurations stay together whatever the input order. Solutions with a non-finite value are
-/// neither sorted nor merged; they follow the others in input order.
-void sortAndDeduplicateSolutions(std::vector<YaikSolution>& solutions, double tolerance);
+/// neither sorted nor merged; they follow the others in input order. When @p same is given, two
+/// near-equal solutions are merged only where it also holds.
+void sortAndDeduplicateSolutions(std::vector<YaikSolution>& solutions, double tolerance,
+                                 const SameConfiguration& same = {});
 
 } // namespace orvo

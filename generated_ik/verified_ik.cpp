@@ -154,7 +154,7 @@ Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& r
     return perturbTargetPose(rawTarget);
 }
 
-void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result)
+void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result, const SameConfiguration& same)
 {
     switch (policy.finalStep) {
     case FinalStep::WrapAndRemoveDuplicates:
@@ -162,7 +162,7 @@ void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result)
         removeDuplicateSolutions(result, kRemoveDuplicatesTolerance);
         return;
     case FinalStep::SortAndDeduplicate:
-        sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance);
+        sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance, same);
         return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -174,7 +175,32 @@ bool isAtBranchValue(double angle);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
 /// @p rawTarget moved by kNudge rad about (1, 1, 1) and by kNudge m along (−1, −1, −1).
 Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget);
-void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result);
+void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result, const SameConfiguration& same);
+
+/// Whether @p a and @p b, solutions of @p target within the de-duplication tolerance of each
+/// other, are one configuration: the pose holds all along the segment between them (its midpoint,
+/// taken the short way round each joint, reproduces @p target within kExactPoseError). Two copies
+/// of one solution, or two points of one self-motion, pass. Near a singular pose the two roots of
+/// a near-double root are distinct solutions that may lie well within the tolerance (3e-4 rad
+/// apart at a smallest singular value of 4e-5); between them the error rises quadratically (to
+/// 5e-9 there), so both are kept.
+template <class Solver>
+bool isOneConfiguration(const Solver& solver, const Eigen::Matrix4d& target, const YaikSolution& a,
+                        const YaikSolution& b)
+{
+    YaikSolution midpoint;
+    for (size_t i = 0; i < midpoint.size(); ++i)
+        midpoint[i] = a[i] + 0.5 * std::remainder(b[i] - a[i], 2.0 * raw_ik::kPi);
+    return poseDeviation(solver.computeFk(midpoint), target) <= kExactPoseError;
+}
+
+template <class Solver>
+SameConfiguration sameConfigurationOn(const Solver& solver, const Eigen::Matrix4d& target)
+{
+    return [&solver, &target](const YaikSolution& a, const YaikSolution& b) {
+        return isOneConfiguration(solver, target, a, b);
+    };
+}
 
 template <class Solver>
 YaikSolution withOffsets(const YaikSolution& raw)
@@ -309,12 +335,12 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget)), workspace, result,
                              [](YaikSolution&) {});
     if (policy.sortAfterFirstPass)
-        sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance);
+        sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance, sameConfigurationOn(solver, target));
 
     const bool special = isSpecialTarget(policy, target);
     if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn || rootHeldBack, allowRetry)) {
         if (!policy.sortAfterFirstPass)
-            finish(policy, result);
+            finish(policy, result, sameConfigurationOn(solver, target));
         return;
     }
 
@@ -327,7 +353,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
             if (pullOntoTarget(solver, target, q, policy.keep))
                 result.push_back(q);
         }
-        finish(policy, result);
+        finish(policy, result, sameConfigurationOn(solver, target));
         return;
     }
 
@@ -342,7 +368,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         if (pullOntoTarget(solver, target, q, policy.keep))
             result.push_back(q);
     }
-    finish(policy, result);
+    finish(policy, result, sameConfigurationOn(solver, target));
 }
 
 template <class Solver>

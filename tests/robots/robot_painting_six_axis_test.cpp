@@ -1,5 +1,6 @@
 #include "robots/robot_painting_six_axis.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -18,14 +19,20 @@ namespace {
 
 const std::string kPainting = "generic_painting";
 
-TEST(RobotPaintingSixAxis, EverySolutionOfRandomPosesReproducesThePoseAndHoldsTheJoints)
+/// Writes "generic_mastered": the sample with mastering on every joint and flipped axes.
+void writeMasteredPainting(test::TemporaryRobotLibrary& library)
 {
-    test::TemporaryRobotLibrary library;
-    // Mastering on J1 to J5 sits in the joint frames, J6's in the flange; the solutions must carry both.
     QJsonObject algo = test::TemporaryRobotLibrary::sampleAlgo(QString::fromStdString(kPainting));
     algo["mastering_joints"] = QJsonArray{10, -20, 30, 40, -50, 60};
     algo["axis_flip"] = "110010";
     library.writeAlgo("generic_mastered", algo);
+}
+
+TEST(RobotPaintingSixAxis, EverySolutionOfRandomPosesReproducesThePoseAndHoldsTheJoints)
+{
+    test::TemporaryRobotLibrary library;
+    // Mastering on J1 to J5 sits in the joint frames, J6's in the flange; the solutions must carry both.
+    writeMasteredPainting(library);
     test::Random random(41161);
     for (const char* type : {"generic_painting", "generic_mastered"}) {
         SCOPED_TRACE(type);
@@ -105,6 +112,23 @@ TEST(RobotPaintingSixAxis, HasNoSolutionOutOfReach)
     const Pose far(OVector3d(4.0, 0.3, 0.5), OQuaternion::fromRpy(0, M_PI, 0));
     EXPECT_TRUE(model->calcAllFlangeIkSolution(far, Jps(6)).empty());
     EXPECT_EQ(model->calcJpsFlangeIk(far, Jps(6), 0).count(), 0);
+}
+
+TEST(RobotPaintingSixAxis, KeepsTwoDistinctSolutionsCloserThanTheDeduplicationTolerance)
+{
+    // Near a singular pose two roots of the mastered arm lie 3e-4 rad apart, within the 0.05 degree
+    // de-duplication tolerance, and both reproduce the pose exactly: neither may be merged away.
+    test::TemporaryRobotLibrary library;
+    writeMasteredPainting(library);
+    const auto model = test::createRobot("generic_mastered");
+    const Jps q{0.6122061431640291, -1.2505205808704543, -1.087217153809545,
+                -0.455660845007551, 5.3066828590741491, -4.605209713529625};
+    const Jps twin{0.612203236549, -1.250367012653, -1.086897016870, -0.455812838730, 5.306547, -4.605106};
+    test::expectIkRoundTrip(*model, q);
+    const std::vector<Jps> solutions = model->calcAllFlangeIkSolution(model->calcFlangeFk(q), Jps(6));
+    EXPECT_EQ(solutions.size(), 8u);
+    const auto near = [&](const Jps& s) { return test::sameUpToWholeTurns(s, twin, 1e-5); };
+    EXPECT_EQ(std::count_if(solutions.begin(), solutions.end(), near), 1);
 }
 
 } // namespace
