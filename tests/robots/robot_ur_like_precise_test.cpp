@@ -16,6 +16,9 @@
 namespace orvo {
 namespace {
 
+/// A pose away from the arm's singularities, with eight distinct solutions.
+const Jps kOrdinaryPose{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+
 /// The sample's nominal arm as a plain UR-like model (same lengths, offsets, mastering and flips).
 void writeNominalArm(test::TemporaryRobotLibrary& library)
 {
@@ -84,7 +87,7 @@ TEST(RobotURLikePrecise, CalibratedArmDiffersFromTheNominalOne)
     writeNominalArm(library);
     const auto precise = test::createRobot("ur_ur5_precise");
     const auto nominal = test::createRobot("ur_nominal");
-    const Jps q{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+    const Jps q = kOrdinaryPose;
     const double distance = poseDistance(precise->calcFlangeFk(q), nominal->calcFlangeFk(q));
     // A calibration of the size of a real one: the nominal closed form alone misses the target.
     EXPECT_GT(distance, 1e-4);
@@ -100,7 +103,7 @@ TEST(RobotURLikePrecise, CalibratedArmDiffersFromTheNominalOne)
 TEST(RobotURLikePrecise, AllSolutionsDoNotDependOnTheReference)
 {
     const auto model = test::createRobot("ur_ur5_precise");
-    const Jps q{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+    const Jps q = kOrdinaryPose;
     const Pose target = model->calcFlangeFk(q);
     const std::vector<Jps> fromQ = model->calcAllFlangeIkSolution(target, q);
     const std::vector<Jps> fromNothing = model->calcAllFlangeIkSolution(target, Jps());
@@ -119,7 +122,7 @@ TEST(RobotURLikePrecise, AllSolutionsDoNotDependOnTheReference)
 TEST(RobotURLikePrecise, SingleModeReturnsTheSolutionFromTheReference)
 {
     const auto model = test::createRobot("ur_ur5_precise");
-    const Jps q{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+    const Jps q = kOrdinaryPose;
     const Pose target = model->calcFlangeFk(q);
     Jps near = q;
     near[5] += 0.02;
@@ -135,7 +138,7 @@ TEST(RobotURLikePrecise, SingleModeFindsASolutionWithinTheLimitsFromAReferenceBe
     writeMountedArm(library);
     const auto wide = test::createRobot("ur_ur5_precise");
     const auto mounted = test::createRobot("ur_precise_mounted");
-    const Jps q{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+    const Jps q = kOrdinaryPose;
     const Pose target = mounted->calcFlangeFk(q);
     // A solution on the other side of J1, which the mounted arm's limits exclude: single mode must go on
     // to the seeds rather than end with what the reference gives.
