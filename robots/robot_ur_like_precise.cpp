@@ -39,17 +39,6 @@ constexpr std::array<std::array<double, kSixJoints>, 8> kFixedSeeds = {{
 constexpr double kMaxCalibrationShift = 5e-3;
 constexpr double kMaxCalibrationTurn = 0.5 * M_PI / 180.0;
 
-/// The generator of the random seeds, seeded from the target position alone: the low 32 bits of the
-/// integer part of 1000 × its squared length (0 for a value that is not finite).
-std::mt19937 randomSeedGenerator(const Pose& flangeInBase)
-{
-    const OVector3d p = flangeInBase.position();
-    const double scaled = std::trunc(1000.0 * (p.x() * p.x() + p.y() * p.y() + p.z() * p.z()));
-    constexpr double kTwoTo32 = 4294967296.0;
-    const uint32_t seed = std::isfinite(scaled) ? static_cast<uint32_t>(std::fmod(scaled, kTwoTo32)) : 0u;
-    return std::mt19937(seed);
-}
-
 /// The turn between two orientations [rad].
 double turnBetween(const Pose& a, const Pose& b)
 {
@@ -57,6 +46,22 @@ double turnBetween(const Pose& a, const Pose& b)
 }
 
 } // namespace
+
+std::vector<Jps> randomIkSeeds(const Pose& flangeInBase, uint8_t dof)
+{
+    const OVector3d p = flangeInBase.position();
+    const double scaled = std::trunc(1000.0 * (p.x() * p.x() + p.y() * p.y() + p.z() * p.z()));
+    // The low 32 bits of a non-negative integer held exactly by a double, without an out-of-range cast.
+    constexpr double kTwoTo32 = 4294967296.0;
+    const uint32_t value = std::isfinite(scaled) ? static_cast<uint32_t>(std::fmod(scaled, kTwoTo32)) : 0u;
+    std::mt19937 generator(value);
+    std::vector<Jps> seeds(kRandomSeedCount);
+    for (Jps& seed : seeds) {
+        for (size_t i = 0; i < dof; ++i)
+            seed.push_back(2.0 * M_PI * std::generate_canonical<double, 53>(generator) - M_PI);
+    }
+    return seeds;
+}
 
 RobotURLikePrecise::RobotURLikePrecise(const std::string& robotType, CoupledType coupledType,
                                        std::vector<double> geometry, const std::vector<DhRow>& calibrationRows,
@@ -176,11 +181,7 @@ std::vector<Jps> RobotURLikePrecise::calcNumericIkSolutions(const Pose& flangeIn
     }
     if (solveFrom(Jps(dof(), 0.0)))
         return solutions;
-    std::mt19937 generator = randomSeedGenerator(flangeInBase);
-    for (size_t k = 0; k < kRandomSeedCount; ++k) {
-        Jps seed;
-        for (size_t i = 0; i < dof(); ++i)
-            seed.push_back(2.0 * M_PI * std::generate_canonical<double, 53>(generator) - M_PI);
+    for (const Jps& seed : randomIkSeeds(flangeInBase, dof())) {
         if (solveFrom(seed))
             return solutions;
     }

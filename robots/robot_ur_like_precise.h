@@ -14,6 +14,12 @@ namespace kinematics {
 class Manipulator;
 }
 
+/// The eight random IK seeds of a target: a std::mt19937 seeded with the low 32 bits of the integer part of
+/// 1000 × the squared length of @p flangeInBase's position (0 when that is not finite), then @p dof values
+/// 2π·u − π per seed, u from std::generate_canonical<double, 53> (two draws each). The same target
+/// position always gives the same seeds.
+std::vector<Jps> randomIkSeeds(const Pose& flangeInBase, uint8_t dof);
+
 /// A UR-like arm whose real geometry is given by calibrated modified-DH rows (every axis slightly shifted
 /// and tilted from the nominal one). Forward kinematics and the rigid-body chain follow the calibrated
 /// rows; the inverse kinematics is solved numerically on that chain from seeds: the reference, the

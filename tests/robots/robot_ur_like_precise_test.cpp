@@ -1,6 +1,8 @@
 #include "robots/robot_ur_like_precise.h"
 
 #include <cmath>
+#include <random>
+#include <stdexcept>
 
 #include <QJsonArray>
 
@@ -153,6 +155,29 @@ TEST(RobotURLikePrecise, SingleModeFindsASolutionWithinTheLimitsFromAReferenceBe
     ASSERT_EQ(best.count(), 6);
     EXPECT_LE(poseDistance(mounted->calcFlangeFk(best), target), 1e-9) << best.toString();
     EXPECT_TRUE(mounted->isJpsInLimits(best)) << best.toString();
+}
+
+TEST(RandomIkSeeds, DrawTwoEngineOutputsPerValueFromTheTargetsSquaredLength)
+{
+    // 1000 × 0.3285 truncates to 328.
+    const Pose target(OVector3d(std::sqrt(0.3285), 0.0, 0.0), OQuaternion::fromAngleAxis(0.7, OVector3d(0, 0, 1)));
+    const std::vector<Jps> seeds = randomIkSeeds(target, 6);
+    ASSERT_EQ(seeds.size(), 8u);
+    std::mt19937 engine(328);
+    for (const Jps& seed : seeds) {
+        ASSERT_EQ(seed.count(), 6);
+        for (int j = 0; j < 6; ++j) {
+            const double r1 = engine();
+            const double r2 = engine();
+            const double u = (r1 + r2 * 4294967296.0) / 18446744073709551616.0;
+            EXPECT_EQ(seed[j], 2.0 * M_PI * u - M_PI) << j;
+        }
+    }
+    // Only the position counts; beyond a seed's seven places a value throws.
+    const std::vector<Jps> turned = randomIkSeeds(Pose(target.position(), OQuaternion()), 6);
+    EXPECT_EQ(turned[7][5], seeds[7][5]);
+    EXPECT_EQ(randomIkSeeds(Pose(OVector3d(NAN, 0.0, 0.0), OQuaternion()), 6).size(), 8u);
+    EXPECT_THROW(randomIkSeeds(target, 8), std::out_of_range);
 }
 
 TEST(RobotURLikePrecise, GivesNothingOutOfReach)
