@@ -4,14 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include <QCoreApplication>
 
 #include <orvo/robot_palletizer.h>
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
 #include <orvo/tolerances.h>
 
-#include "join_sentences.h"
 #include "robots/robot_abb_numeric_ik.h"
 #include "robots/robot_arx.h"
 #include "robots/robot_cartesian.h"
@@ -24,24 +22,12 @@
 #include "robots/robot_six_axis_wrist_offset.h"
 #include "robots/robot_spherical_wrist.h"
 #include "robots/robot_ur_like.h"
+#include "robots/robot_ur_like_precise.h"
 #include "robots/scara_translation_first.h"
 
 namespace orvo {
 
 namespace {
-
-/// The refusal of a layout whose model class this version of the library does not have.
-ErrorDesc notAvailable(const std::string& robotType, RobotModelKind kind)
-{
-    const QString type = QString::fromStdString(robotType);
-    const QString title = QCoreApplication::translate("orvo::robot", "Robot %1 not supported").arg(type);
-    const QString first =
-        QCoreApplication::translate("orvo::robot", "The kinematic model %1 of robot %2 is not available in this version.")
-            .arg(static_cast<int>(kind))
-            .arg(type);
-    const QString second = QCoreApplication::translate("orvo::robot", "Please select another robot.");
-    return ErrorDesc(title, joinSentences({first, second}));
-}
 
 RobotKinematics* createSphericalWrist(const std::string& robotType, const RobotParameters& p)
 {
@@ -92,6 +78,20 @@ RobotKinematics* createArx(const std::string& robotType, const RobotParameters& 
     auto model = std::make_unique<RobotARX>(robotType, p.coupledType, p.dh, p.dhRows, p.minLimits, p.maxLimits,
                                             p.masteringJoints, p.axisFlip);
     if (!model->agreesWithDhRows()) {
+        error = parseFailed(robotType);
+        return nullptr;
+    }
+    return model.release();
+}
+
+/// A UR-like arm on its calibrated chain: the rows must stay near the nominal arm, whose closed form
+/// gives the numerical solver its seeds.
+RobotKinematics* createUrLikePrecise(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
+{
+    auto model = std::make_unique<RobotURLikePrecise>(robotType, p.coupledType, p.dh, p.dhRows, p.shoulderOffset,
+                                                      p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints,
+                                                      p.axisFlip, p.flangeOrientation);
+    if (!model->agreesWithNominalArm()) {
         error = parseFailed(robotType);
         return nullptr;
     }
@@ -269,8 +269,7 @@ RobotKinematics* RobotParameters::createRobotKinematics(const std::string& robot
     case RobotModelKind::CartesianFourColumnsFourAxis:
         return createCartesian(robotType, *this);
     case RobotModelKind::UrUr5LikePrecise:
-        error = notAvailable(robotType, modelKind);
-        return nullptr;
+        return createUrLikePrecise(robotType, *this, error);
     }
     // A kind above 27: no model, and no error of its own.
     return nullptr;

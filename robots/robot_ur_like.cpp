@@ -62,7 +62,8 @@ RobotUrLike::RobotUrLike(const std::string& robotType, CoupledType coupledType, 
 
     // A quarter turn about x points the flange's z axis along J6 (the J6 frame's y), then the
     // configured orientation.
-    setFlangeInLastJoint(Pose(OQuaternion::fromAngleAxis(M_PI_2, OVector3d(1.0, 0.0, 0.0)) * flangeOrientation));
+    m_nominalFlangeInJ6 = Pose(OQuaternion::fromAngleAxis(M_PI_2, OVector3d(1.0, 0.0, 0.0)) * flangeOrientation);
+    setFlangeInLastJoint(m_nominalFlangeInJ6);
 }
 
 RobotUrLike::~RobotUrLike() = default;
@@ -80,7 +81,14 @@ std::vector<LinkType> RobotUrLike::getLinksType() const
 
 std::vector<Jps> RobotUrLike::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps&) const
 {
-    const Eigen::Isometry3d t = (flangeInBase * flangeInLastJoint().inverse()).toAffineEigen();
+    std::vector<Jps> solutions = calcNominalIkSolutions(flangeInBase);
+    keepVerifiedSolutions(*this, flangeInBase, solutions);
+    return solutions;
+}
+
+std::vector<Jps> RobotUrLike::calcNominalIkSolutions(const Pose& flangeInBase) const
+{
+    const Eigen::Isometry3d t = (flangeInBase * m_nominalFlangeInJ6.inverse()).toAffineEigen();
     const Eigen::Matrix3d& r = t.linear();
     const Eigen::Vector3d p = t.translation();
     std::vector<Jps> solutions;
@@ -107,7 +115,6 @@ std::vector<Jps> RobotUrLike::calcAllIkSolutionForFlangePoseInBaseFrame(const Po
     for (Jps& solution : solutions)
         solution = modelAnglesToJps(*this, solution);
     wrapIntoJointLimitWindow(joints(), solutions);
-    keepVerifiedSolutions(*this, flangeInBase, solutions);
     return solutions;
 }
 

@@ -39,6 +39,12 @@ protected:
     /// pose. The reference is not used.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
+    /// The closed form of the nominal arm on its own flange (the quarter turn about x, then the
+    /// configured orientation): the same solutions unchecked, in the same order. A derived model whose
+    /// forward kinematics differs from the nominal arm uses them as approximations.
+    std::vector<Jps> calcNominalIkSolutions(const Pose& flangeInBase) const;
+    /// The nominal flange in the J6 frame.
+    const Pose& nominalFlangeInJ6() const { return m_nominalFlangeInJ6; }
 
 private:
     void calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, std::vector<Jps>& solutions) const;
@@ -50,6 +56,7 @@ private:
     double m_d4; ///< net lateral offset of J4 from J2 [m]
     double m_d5; ///< offset of J5 along the J4 frame's z [m]
     double m_d6; ///< offset of J6 along the J5 frame's -y [m]
+    Pose m_nominalFlangeInJ6; ///< the nominal flange in the J6 frame
 };
 
 } // namespace orvo

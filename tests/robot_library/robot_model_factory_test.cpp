@@ -195,7 +195,7 @@ TEST(RobotKinematicsCreate, FuzzedParameterFilesNeverHangAnIkCall)
     }
 }
 
-TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
+TEST(RobotKinematicsCreate, BuildsEveryLayoutOrRefusesItsValuesAsUnparsable)
 {
     test::TemporaryRobotLibrary library(false);
     for (auto it = kAlgoTypeModelKinds.cbegin(); it != kAlgoTypeModelKinds.cend(); ++it) {
@@ -207,16 +207,10 @@ TEST(RobotKinematicsCreate, RefusesLayoutsWithoutAModelClassClearly)
         if (model)
             continue;
         // A minimal file whose values the layout's model cannot use (e.g. equal Rokae lengths, whose upper
-        // arm tilt their solvers do not have) is refused as unparsable; a layout without a model class
-        // as not available.
+        // arm tilt their solvers do not have, or DH rows of another arm) is refused as unparsable.
         const ErrorDesc unusable = RobotResourceLoadingResult{Type::AlgoFileParseFailed, type}.toErrorDesc();
-        if (error.title == unusable.title) {
-            EXPECT_EQ(error.solution, unusable.solution);
-            continue;
-        }
-        EXPECT_EQ(error.title, "Robot " + type + " not supported");
-        EXPECT_EQ(error.solution, "The kinematic model " + QString::number(static_cast<int>(it.value())) + " of robot "
-                                      + type + " is not available in this version. Please select another robot.");
+        EXPECT_EQ(error.title, unusable.title);
+        EXPECT_EQ(error.solution, unusable.solution);
     }
 }
 
