@@ -63,6 +63,15 @@ RobotKinematics::RobotKinematics(const std::string& robotType, CoupledType coupl
 
 RobotKinematics::RobotKinematics(const RobotKinematics& other) = default;
 
+void RobotKinematics::setRevoluteJoints(const JointFrame* frames, size_t count, const std::vector<double>& minLimits,
+                                        const std::vector<double>& maxLimits)
+{
+    m_joints.clear();
+    m_joints.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        m_joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+}
+
 RobotKinematics::~RobotKinematics() = default;
 
 bool RobotKinematics::isJ2Coupled() const

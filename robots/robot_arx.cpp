@@ -46,12 +46,7 @@ RobotARX::RobotARX(const std::string& robotType, CoupledType coupledType, const 
     const std::vector<double>& g = geometry;
     // J3's half turn about x reverses the sense of its mastering and of its axis; the closed form
     // accounts for both (see calcAllIkSolutionForFlangePoseInBaseFrame).
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kSixJoints] = {
+    const JointFrame frames[kSixJoints] = {
         {{0.0, 0.0, g[0]}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{g[1], 0.0, g[2]}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{-g[3], 0.0, 0.0}, {M_PI, -m(2), 0.0}, {0.0, s(2), 0.0}},
@@ -59,11 +54,7 @@ RobotARX::RobotARX(const std::string& robotType, CoupledType coupledType, const 
         {{g[6], g[7], -g[8]}, {0.0, 0.0, -m(4)}, {0.0, 0.0, s(4)}},
         {{g[9], 0.0, g[8]}, {-M_PI - m(5), 0.0, 0.0}, {s(5), 0.0, 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kSixJoints);
-    for (size_t i = 0; i < kSixJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kSixJoints, minLimits, maxLimits);
 
     if (dhRows.size() == kSixJoints) {
         m_dhJoints.reserve(kSixJoints);

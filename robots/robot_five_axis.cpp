@@ -40,23 +40,14 @@ RobotFiveAxis::RobotFiveAxis(const std::string& robotType, CoupledType coupledTy
 
     const auto s = [this](size_t i) { return axisSign(i); };
     const auto m = [this](size_t i) { return mastering(i); };
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kFiveJoints] = {
+    const JointFrame frames[kFiveJoints] = {
         {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{a1, 0.0, c1}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{0.0, 0.0, c2}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
         {{c3, 0.0, a2}, {0.0, -m(3), 0.0}, {0.0, s(3), 0.0}},
         {{c4, 0.0, 0.0}, {-m(4), 0.0, 0.0}, {s(4), 0.0, 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kFiveJoints);
-    for (size_t i = 0; i < kFiveJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kFiveJoints, minLimits, maxLimits);
     setFlangeInLastJoint(Pose(OQuaternion::fromRpy(0.0, M_PI_2, 0.0) * flangeOrientation));
 
     // The inner six-axis arm: the forearm roll inserted as J4 with no mastering and no flip. A flip text

@@ -44,12 +44,7 @@ RobotKawasakiBX250L::RobotKawasakiBX250L(const std::string& robotType, CoupledTy
     // s·q = v + m for every joint, as in the spherical-wrist arms.
     const auto s = [this](size_t i) { return axisSign(i); };
     const auto m = [this](size_t i) { return mastering(i); };
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kSixJoints] = {
+    const JointFrame frames[kSixJoints] = {
         {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{d1, 0.0, d0}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{d4, 0.0, d3}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
@@ -57,11 +52,7 @@ RobotKawasakiBX250L::RobotKawasakiBX250L(const std::string& robotType, CoupledTy
         {{d5, 0.0, 0.0}, {0.0, -m(4), 0.0}, {0.0, s(4), 0.0}},
         {{d6, 0.0, 0.0}, {-m(5), 0.0, 0.0}, {s(5), 0.0, 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kSixJoints);
-    for (size_t i = 0; i < kSixJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kSixJoints, minLimits, maxLimits);
 
     // The rear passive joint stays parallel to the upper arm, so it carries J2's mastering rotation. The
     // elbow pivot turns back by J2's model angle s1·q1 − m1: its joint value is −q1 and the constant m1

@@ -36,12 +36,7 @@ RobotPaintingSixAxis::RobotPaintingSixAxis(const std::string& robotType, double 
 
     const auto s = [this](size_t i) { return axisSign(i); };
     const auto m = [this](size_t i) { return mastering(i); };
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kSixJoints] = {
+    const JointFrame frames[kSixJoints] = {
         {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{e2, 0.0, e1}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{0.0, 0.0, e3}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
@@ -50,11 +45,7 @@ RobotPaintingSixAxis::RobotPaintingSixAxis(const std::string& robotType, double 
         // No mastering here: m5 turns the flange about the J6 axis instead.
         {{ca * e6 + sa * e7, 0.0, sa * e6 - ca * e7}, {0.0, -alpha, 0.0}, {s(5), 0.0, 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kSixJoints);
-    for (size_t i = 0; i < kSixJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kSixJoints, minLimits, maxLimits);
     const OQuaternion flange = OQuaternion::fromEulerAngles(OVector3d(0.0, M_PI_2, -m(5)), 0, 1, 2, true);
     setFlangeInLastJoint(Pose(flange * flangeOrientation));
 }

@@ -31,22 +31,13 @@ AbstractRobotPalletizer::AbstractRobotPalletizer(const std::string& robotType, C
     // Each joint frame carries minus its mastering value about its own axis (s·q = v + m).
     const auto s = [this](size_t i) { return axisSign(i); };
     const auto m = [this](size_t i) { return mastering(i); };
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kFourJoints] = {
+    const JointFrame frames[kFourJoints] = {
         {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{p1, 0.0, p0}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{0.0, 0.0, p2}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
         {{p4, 0.0, -p5}, {0.0, 0.0, -m(3)}, {0.0, 0.0, s(3)}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kFourJoints);
-    for (size_t i = 0; i < kFourJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kFourJoints, minLimits, maxLimits);
     // A half turn about y points the flange's z axis down, then the configured orientation.
     setFlangeInLastJoint(Pose(OQuaternion::fromRpy(0.0, kPi, 0.0) * flangeOrientation));
 }

@@ -79,12 +79,7 @@ RobotSixAxisWristOffset::RobotSixAxisWristOffset(const std::string& robotType, C
     // by y5, J6 above J5 by zF.
     const auto s = [this](size_t i) { return axisSign(i); };
     const auto m = [this](size_t i) { return mastering(i); };
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kSixJoints] = {
+    const JointFrame frames[kSixJoints] = {
         {{0.0, 0.0, 0.0}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{a1, 0.0, c1}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{xE, b, c2}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
@@ -92,11 +87,7 @@ RobotSixAxisWristOffset::RobotSixAxisWristOffset(const std::string& robotType, C
         {{c3, m_y5, 0.0}, {0.0, -m(4), 0.0}, {0.0, s(4), 0.0}},
         {{c4, 0.0, zF}, {-m(5), 0.0, 0.0}, {s(5), 0.0, 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kSixJoints);
-    for (size_t i = 0; i < kSixJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kSixJoints, minLimits, maxLimits);
     setFlangeInLastJoint(Pose(OQuaternion::fromRpy(0.0, M_PI_2, 0.0) * flangeOrientation));
 }
 

@@ -41,12 +41,7 @@ RobotUrLike::RobotUrLike(const std::string& robotType, CoupledType coupledType, 
     const auto m = [this](size_t i) { return mastering(i); };
     const double sh = shoulderOffset;
     const double el = elbowOffset;
-    const struct
-    {
-        OVector3d position;
-        OVector3d rpy;
-        OVector3d axis;
-    } frames[kSixJoints] = {
+    const JointFrame frames[kSixJoints] = {
         {{0.0, 0.0, d1}, {0.0, 0.0, -m(0)}, {0.0, 0.0, s(0)}},
         {{0.0, -sh, 0.0}, {0.0, -m(1), 0.0}, {0.0, s(1), 0.0}},
         {{0.0, el, a2}, {0.0, -m(2), 0.0}, {0.0, s(2), 0.0}},
@@ -54,11 +49,7 @@ RobotUrLike::RobotUrLike(const std::string& robotType, CoupledType coupledType, 
         {{0.0, 0.0, d5}, {0.0, 0.0, -m(4)}, {0.0, 0.0, s(4)}},
         {{0.0, -d6, 0.0}, {0.0, -m(5), 0.0}, {0.0, s(5), 0.0}},
     };
-    std::vector<RobotJoint>& joints = rJoints();
-    joints.clear();
-    joints.reserve(kSixJoints);
-    for (size_t i = 0; i < kSixJoints; ++i)
-        joints.emplace_back(frames[i].position, frames[i].rpy, frames[i].axis, minLimits[i], maxLimits[i], 0);
+    setRevoluteJoints(frames, kSixJoints, minLimits, maxLimits);
 
     // A quarter turn about x points the flange's z axis along J6 (the J6 frame's y), then the
     // configured orientation.

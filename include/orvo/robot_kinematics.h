@@ -294,6 +294,19 @@ protected:
     /// For a family that describes its own J2 linkage links: their number (linkCount() counts them).
     void setJ2PassiveLinkageLinksCount(int32_t count) { m_j2PassiveLinkageLinksCount = count; }
 
+    /// Where a revolute joint frame sits in its parent's frame: position [m], roll-pitch-yaw angles [rad]
+    /// and the unit axis of its motion.
+    struct JointFrame
+    {
+        OVector3d position;
+        OVector3d rpy;
+        OVector3d axis;
+    };
+    /// Replaces the joint list by revolute joints at @p frames (J1 first), joint i with the mechanical
+    /// limits minLimits[i], maxLimits[i] (radians); both lists hold at least @p count values.
+    void setRevoluteJoints(const JointFrame* frames, size_t count, const std::vector<double>& minLimits,
+                           const std::vector<double>& maxLimits);
+
     /// Appends the two frames of a J3 passive linkage (crank, link) to @p frames, which holds the J1 frame
     /// first; @p decoupled tells whether @p jps is in the model's convention.
     void appendTransformOfJ3Plinks(const Jps& jps, std::vector<Pose>& frames, bool decoupled) const;
