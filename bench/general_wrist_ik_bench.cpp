@@ -19,6 +19,7 @@
 #include "support/kdl_chain.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
+#include "recorded_times.h"
 
 namespace {
 
@@ -108,32 +109,22 @@ void kdlLma(benchmark::State& state, const std::string& type)
     state.counters["converged"] = benchmark::Counter(static_cast<double>(converged) / static_cast<double>(state.iterations()));
 }
 
-/// The console report, remembering the time per call of each benchmark for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+/// The console report, with the ratios of the recorded CPU times per pose at the end.
+class RatioReporter : public bench::RecordingReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : RecordingReporter(Clock::Cpu) {}
 
     void printRatios() const
     {
         for (const std::string& type : kTypes) {
-            const auto ours = m_nanoseconds.find("allSolutions/" + type);
-            const auto lma = m_nanoseconds.find("kdlLma/" + type);
-            if (ours != m_nanoseconds.end() && lma != m_nanoseconds.end() && ours->second > 0.0)
+            const double ours = time("allSolutions/" + type);
+            const double lma = time("kdlLma/" + type);
+            if (ours > 0.0 && lma >= 0.0)
                 std::printf("%-18s ChainIkSolverPos_LMA / all solutions: %.1f times the time per pose\n", type.c_str(),
-                            lma->second / ours->second);
+                            lma / ours);
         }
     }
-
-private:
-    std::map<std::string, double> m_nanoseconds;
 };
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "support/kdl_chain.h"
 #include "support/random.h"
 #include "support/sample_robots.h"
+#include "recorded_times.h"
 
 namespace {
 
@@ -166,34 +167,24 @@ void kdlLma(benchmark::State& state, const std::string& type)
     }
 }
 
-/// The console report, remembering the time per call of each benchmark for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+/// The console report, with the ratios of the recorded CPU times per pose at the end.
+class RatioReporter : public bench::RecordingReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : RecordingReporter(Clock::Cpu) {}
 
     void printRatios() const
     {
         for (const std::string& type : kTypes) {
-            const auto whole = m_nanoseconds.find("wholeIk/" + type);
-            const auto bare = m_nanoseconds.find("bareSolveIk/" + type);
-            const auto lma = m_nanoseconds.find("kdlLma/" + type);
-            if (whole == m_nanoseconds.end() || bare == m_nanoseconds.end() || lma == m_nanoseconds.end())
+            const double whole = time("wholeIk/" + type);
+            const double bare = time("bareSolveIk/" + type);
+            const double lma = time("kdlLma/" + type);
+            if (whole < 0.0 || bare < 0.0 || lma < 0.0)
                 continue;
             std::printf("%-22s whole IK / bare solveIk: %.2f   ChainIkSolverPos_LMA / whole IK: %.2f\n", type.c_str(),
-                        whole->second / bare->second, lma->second / whole->second);
+                        whole / bare, lma / whole);
         }
     }
-
-private:
-    std::map<std::string, double> m_nanoseconds;
 };
 
 } // namespace

@@ -8,16 +8,26 @@
 
 namespace orvo::bench {
 
-/// The console report, remembering each benchmark's real time per iteration (or the mean over its
+/// The console report, remembering each benchmark's time per iteration (or the mean over its
 /// repetitions) by function name, for ratios printed after the run.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
+    /// Which time a run is remembered by.
+    enum class Clock
+    {
+        Real, ///< wall-clock time
+        Cpu,  ///< CPU time of the benchmark's thread, steadier on a loaded machine
+    };
+
+    explicit RecordingReporter(Clock clock = Clock::Real) : m_clock(clock) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_times[run.run_name.function_name] =
+                    m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -30,6 +40,7 @@ public:
     }
 
 private:
+    Clock m_clock;
     std::map<std::string, double> m_times;
 };
 

@@ -21,6 +21,7 @@
 #include <orvo_app_util/error_desc.h>
 
 #include "support/random.h"
+#include "recorded_times.h"
 
 namespace {
 
@@ -181,19 +182,10 @@ void registerAll()
     }
 }
 
-/// The console report, remembering the time per call of each benchmark for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+/// The console report, with the ratios of the recorded times per call at the end.
+class RatioReporter : public bench::RecordingReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         for (const char* type : kClosedForm)
@@ -207,13 +199,11 @@ public:
 private:
     void print(const std::string& name, const std::string& type) const
     {
-        const auto lma = m_nanoseconds.find("kdlChainIkSolverPosLma/" + type);
-        const auto ours = m_nanoseconds.find(name + "/" + type);
-        if (lma != m_nanoseconds.end() && ours != m_nanoseconds.end() && ours->second > 0.0)
-            std::printf("%s: ChainIkSolverPos_LMA / %s = %.2f\n", type.c_str(), name.c_str(), lma->second / ours->second);
+        const double lma = time("kdlChainIkSolverPosLma/" + type);
+        const double ours = time(name + "/" + type);
+        if (lma >= 0.0 && ours > 0.0)
+            std::printf("%s: ChainIkSolverPos_LMA / %s = %.2f\n", type.c_str(), name.c_str(), lma / ours);
     }
-
-    std::map<std::string, double> m_nanoseconds;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <orvo_app_util/error_desc.h>
 
 #include "support/random.h"
+#include "recorded_times.h"
 
 namespace {
 
@@ -143,33 +144,21 @@ void kdlChainIkSolverPosLma(benchmark::State& state)
 }
 BENCHMARK(kdlChainIkSolverPosLma)->ComputeStatistics("max", maxOf);
 
-/// The console report, remembering the time per call of each benchmark for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+/// The console report, with the ratios of the recorded times per pose at the end.
+class RatioReporter : public bench::RecordingReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
-        const auto lma = m_nanoseconds.find("kdlChainIkSolverPosLma");
-        if (lma == m_nanoseconds.end())
+        const double lma = time("kdlChainIkSolverPosLma");
+        if (lma < 0.0)
             return;
         for (const char* name : {"calcAllFlangeIkSolution", "calcJpsFlangeIk"}) {
-            const auto ours = m_nanoseconds.find(name);
-            if (ours != m_nanoseconds.end() && ours->second > 0.0)
-                std::printf("ChainIkSolverPos_LMA / %s: %.1f times the time per pose\n", name, lma->second / ours->second);
+            const double ours = time(name);
+            if (ours > 0.0)
+                std::printf("ChainIkSolverPos_LMA / %s: %.1f times the time per pose\n", name, lma / ours);
         }
     }
-
-private:
-    std::map<std::string, double> m_nanoseconds;
 };
 
 } // namespace
