@@ -93,9 +93,19 @@ TEST_F(CollisionModelCacheTest, ObjGivesOnePiecePerGroupAndScales)
 
 TEST_F(CollisionModelCacheTest, UnreadableMeshIsAnErrorAndNotCached)
 {
+    // A binary STL of one triangle whose first vertex is infinite.
+    QByteArray infiniteStl = test::cylinderStlBinary(1).left(84 + 12 + 36 + 2);
+    infiniteStl.replace(84 + 12, 4, QByteArray::fromHex("0000807f"));
+    infiniteStl.replace(80, 4, QByteArray::fromHex("01000000"));
+    // Even indexes are read as STL, odd ones as OBJ.
     const QByteArray bad[] = {QByteArray("solid x\n facet normal 0 0 0\n  outer loop\n   vertex 1 2\n"),
                               QByteArray("this is no mesh at all"), QByteArray(84, '\0'),
-                              QByteArray("v 0 0 0\nv 1 0 0\n")};
+                              QByteArray("v 0 0 0\nv 1 0 0\n"), infiniteStl,
+                              QByteArray("v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+                              QByteArray("solid x\n facet normal 0 0 1\n  outer loop\n   vertex 1e40 0 0\n"
+                                         "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid x\n"),
+                              QByteArray("g ok\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng bad\nv 0 0 0\nv 1 0 0\n"
+                                         "v 0 1e40 0\nf 4 5 6\n")};
     int i = 0;
     for (const QByteArray& bytes : bad) {
         SCOPED_TRACE(i);

@@ -1,5 +1,7 @@
 #include "mesh_pieces.h"
 
+#include <cmath>
+
 #include <QFileInfo>
 
 #include <assimp/Importer.hpp>
@@ -17,7 +19,9 @@ using Model = fcl::BVHModel<fcl::OBBRSS<float>>;
 
 // Appends the triangles of every mesh of @p node, with @p toRoot applied, to one piece; children are
 // walked on their own so that each OBJ object or group (a child node of the root) gives its own piece.
-void collectPieces(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parentToRoot, float scale,
+// False as soon as a vertex is not finite: a text number beyond the float range ("1e40") or a binary
+// NaN reads as such and would give bounding volumes that hold nothing or everything.
+bool collectPieces(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parentToRoot, float scale,
                    CollisionModelPieces& pieces)
 {
     const aiMatrix4x4 toRoot = parentToRoot * node.mTransformation;
@@ -29,6 +33,8 @@ void collectPieces(const aiScene& scene, const aiNode& node, const aiMatrix4x4& 
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const aiVector3D p = toRoot * mesh.mVertices[v];
             vertices.emplace_back(p.x * scale, p.y * scale, p.z * scale);
+            if (!vertices.back().allFinite())
+                return false;
         }
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
@@ -45,8 +51,11 @@ void collectPieces(const aiScene& scene, const aiNode& node, const aiMatrix4x4& 
         model->computeLocalAABB();
         pieces.push_back(std::move(model));
     }
-    for (unsigned c = 0; c < node.mNumChildren; ++c)
-        collectPieces(scene, *node.mChildren[c], toRoot, scale, pieces);
+    for (unsigned c = 0; c < node.mNumChildren; ++c) {
+        if (!collectPieces(scene, *node.mChildren[c], toRoot, scale, pieces))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -66,7 +75,10 @@ CollisionModelPieces readMeshPieces(const QByteArray& bytes, const QString& path
         return {};
     }
     CollisionModelPieces pieces;
-    collectPieces(*scene, *scene->mRootNode, aiMatrix4x4(), static_cast<float>(scale), pieces);
+    if (!collectPieces(*scene, *scene->mRootNode, aiMatrix4x4(), static_cast<float>(scale), pieces)) {
+        error = QStringLiteral("Mesh %1 holds a vertex that is not finite.").arg(path);
+        return {};
+    }
     if (pieces.empty())
         error = QStringLiteral("Mesh %1 holds no triangle.").arg(path);
     return pieces;

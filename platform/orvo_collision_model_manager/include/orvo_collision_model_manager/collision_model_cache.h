@@ -22,7 +22,8 @@ using CollisionModelPieces = std::vector<std::shared_ptr<const fcl::CollisionGeo
 /// object or group of an OBJ and per solid of an STL, each a BVHModel<OBBRSS<float>> with every vertex
 /// multiplied by @p scale. Thread-safe; when several threads ask for one model that is not cached, one
 /// loads it and the others wait for it. Nothing, with a text in @p error, when the file cannot be read,
-/// the mesh library cannot read it or it holds no triangle; a failed load is not cached.
+/// the mesh library cannot read it, it holds no triangle or a vertex that is not finite; a failed load
+/// is not cached.
 CollisionModelPieces loadCollisionModelToCache(const LazyFileReader& reader, collision::GeometryType kind,
                                                double scale, QString& error);
 
