@@ -26,7 +26,8 @@ constexpr int kMaxBisectionDepth = 60;
 /// moved more than @p step and no joint more than 4·@p step; @p jointOrigins(q, positions) gives
 /// @p dof positions, entry 0 the zero vector and entry k that of joint frame k.
 ///
-/// Checks the parameters with checkVelAcc(). Throws std::invalid_argument with its text also when the
+/// Checks the parameters with checkVelAcc(). Throws std::invalid_argument with its text also when a
+/// joint value of @p from or @p to is not finite, the
 /// motion needs more than kMaxTrajectorySamples samples or an interval cannot be halved
 /// kMaxBisectionDepth times into admissible steps (the frames jump however close the joints are).
 /// The joint loops run over @p dof, or over fewer joints when @p from or @p to holds fewer values.
@@ -39,6 +40,10 @@ Trajectory sampleJointMotion(uint8_t dof, const Jps& from, const Jps& to, double
     double distance = 0.0;
     uint8_t leadingJoint = 0;
     for (uint8_t j = 0; j < n; ++j) {
+        // A NaN end passes every "greater than" below and would come back as a trajectory that stands
+        // still at it or runs through NaN samples; an infinite one needs endless samples.
+        if (!std::isfinite(to[j] - from[j]))
+            throwInvalidVelAcc(velMax, accMax);
         if (std::abs(to[j] - from[j]) > distance) {
             distance = std::abs(to[j] - from[j]);
             leadingJoint = j;

@@ -140,7 +140,7 @@ ORVO_EXPORT Trajectory calcTrajLine(const RobotKinematics* model, const Pose& fl
 /// and timed with a trapezoidal profile of @p velMax and @p accMax over the largest joint change
 /// (rad/s, rad/s²); TCP poses by FK (flange pose · @p tcpInFlange). At least one sample; equal ends
 /// give the single sample (0, @p to). Throws std::invalid_argument (the checkVelAcc() text) for
-/// invalid parameters, for a motion that would need more than a million samples, and when the joint
+/// invalid parameters, for a joint value of @p from or @p to that is not finite, for a motion that would need more than a million samples, and when the joint
 /// frames jump however finely the motion is divided.
 ORVO_EXPORT Trajectory calcTrajJoint(const RobotKinematics* model, const Pose& tcpInFlange, const Jps& from, const Jps& to,
                                      double velMax, double accMax, double step);

@@ -143,7 +143,14 @@ TEST(SampleJointMotion, RefusesBadParametersAndTooManySamples)
     EXPECT_EQ(invalidArgumentText(from, to, inf), "Invalid vel_max:0.500000 or acc_max:2.000000");
     // The joint bound alone would need 2.5 million samples.
     EXPECT_EQ(invalidArgumentText(from, to, 1e-7), "Invalid vel_max:0.500000 or acc_max:2.000000");
-    EXPECT_EQ(invalidArgumentText(from, Jps{inf, 0.0, 0.0}, 0.01), "Invalid vel_max:0.500000 or acc_max:2.000000");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Non-finite ends, also where the other joints stand still or move.
+    for (const auto& [start, goal] : {std::pair{from, Jps{inf, 0.0, 0.0}}, std::pair{from, Jps{nan, 0.0, 0.0}},
+                                      std::pair{Jps{nan, 0.0, 0.0}, to}, std::pair{from, Jps{1.0, nan, 0.0}},
+                                      std::pair{Jps{0.0, 0.0, -inf}, Jps{0.0, 0.0, -inf}}}) {
+        SCOPED_TRACE(start.toString() + " -> " + goal.toString());
+        EXPECT_EQ(invalidArgumentText(start, goal, 0.01), "Invalid vel_max:0.500000 or acc_max:2.000000");
+    }
     // The frames need more than a million samples though the joint bound needs few: refused by
     // their start-to-goal distance (0.86 m at 0.5e-6) or, along their arcs (0.9 m at 0.88e-6), as
     // the samples pass the bound.
