@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <orvo/robot_resource_loading_result.h>
 #include <orvo_app_util/app_keys.h>
@@ -33,6 +34,16 @@ namespace {
 ErrorDesc failure(RobotResourceLoadingResult::Type type, const QString& robotType)
 {
     return RobotResourceLoadingResult{type, robotType}.toErrorDesc();
+}
+
+// The root object of a robot file. Valid JSON whose top level is an array is no parameter file or
+// profile either: it gets an error text too, rather than reading as an empty object.
+QJsonObject loadJsonObject(const QString& path, QString& error)
+{
+    const QJsonDocument document = loadJson(path, false, &error);
+    if (error.isEmpty() && !document.isObject())
+        error = QStringLiteral("%1 holds no JSON object.").arg(path);
+    return document.object();
 }
 
 } // namespace
@@ -134,7 +145,7 @@ QJsonObject readRobotAlgoParams(const QString& robotType, ErrorDesc& error)
         return {};
     }
     QString loadError;
-    const QJsonObject root = loadJson(path, false, &loadError).object();
+    const QJsonObject root = loadJsonObject(path, loadError);
     if (!loadError.isEmpty()) {
         error = failure(RobotResourceLoadingResult::Type::AlgoFileParseFailed, robotType);
         return {};
@@ -151,7 +162,7 @@ QJsonObject readRobotProfile(const QString& robotType, ErrorDesc& error)
     if (!QFileInfo::exists(path))
         return {};
     QString loadError;
-    QJsonObject root = loadJson(path, false, &loadError).object();
+    QJsonObject root = loadJsonObject(path, loadError);
     if (!loadError.isEmpty())
         error = failure(RobotResourceLoadingResult::Type::ProfileParseFailed, robotType);
     return root;

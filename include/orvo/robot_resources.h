@@ -31,12 +31,12 @@ ORVO_EXPORT bool isRobotEncrypted(const QString& robotType);
 /// The root object of the robot's parameter file, read anew on every call. Failures give an empty
 /// object and fill @p error from a RobotResourceLoadingResult: RobotNotFound (no resource folder, or a
 /// robot type that is not a usable folder name), AlgoFileNotFound (no parameter file),
-/// AlgoFileParseFailed (not valid JSON). On success @p error is not touched.
+/// AlgoFileParseFailed (not valid JSON, or no JSON object). On success @p error is not touched.
 ORVO_EXPORT QJsonObject readRobotAlgoParams(const QString& robotType, ErrorDesc& error);
 
 /// The root object of the robot's profile. A missing profile (also for a robot type that is not a usable
-/// folder name) gives an empty object and no error; a profile that is not valid JSON fills @p error with
-/// ProfileParseFailed and returns what the document holds (normally nothing).
+/// folder name) gives an empty object and no error; a profile that is not valid JSON or no JSON object
+/// fills @p error with ProfileParseFailed and returns what the document holds (normally nothing).
 ORVO_EXPORT QJsonObject readRobotProfile(const QString& robotType, ErrorDesc& error);
 
 } // namespace orvo

@@ -117,9 +117,11 @@ TEST(ReadRobotAlgoParams, ReportsEachMissingOrBrokenPiece)
         EXPECT_TRUE(readRobotProfile("Abb_Empty", profileError).isEmpty());
         EXPECT_FALSE(profileError.isError());
     }
-    library.writeFile("Abb/Abb_Empty/abb_empty_algo.json", "{ not json");
-    library.writeFile("Abb/Abb_Empty/abb_empty_profile.json", "[1, 2");
-    {
+    // Broken or missing text, and valid JSON whose top level is no object.
+    for (const char* bytes : {"{ not json", "[1, 2", "", "[1, 2]", "[{\"algo_type\": \"SphericalWrist_SixAxis\"}]"}) {
+        SCOPED_TRACE(bytes);
+        library.writeFile("Abb/Abb_Empty/abb_empty_algo.json", bytes);
+        library.writeFile("Abb/Abb_Empty/abb_empty_profile.json", bytes);
         ErrorDesc error;
         EXPECT_TRUE(readRobotAlgoParams("Abb_Empty", error).isEmpty());
         expectError(error, expected(Type::AlgoFileParseFailed, "Abb_Empty"));
