@@ -81,6 +81,23 @@ bool staysInside(const QString& folder)
     return true;
 }
 
+// Gives every unpacked folder the permissions of the brand folder and every unpacked file those without
+// the execute bits: the modes stored in a package (world-writable, executable) never reach the library.
+bool takeBrandPermissions(const QString& folder, QFileDevice::Permissions folderPermissions)
+{
+    const QFileDevice::Permissions filePermissions = folderPermissions
+                                                     & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser
+                                                         | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    bool all = QFile::setPermissions(folder, folderPermissions);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        all = QFile::setPermissions(entry.filePath(), entry.isDir() ? folderPermissions : filePermissions) && all;
+    }
+    return all;
+}
+
 bool hasPackagedModels(const QString& folder, const QString& robotType)
 {
     return !getValidModelFolders(QDir(folder)).isEmpty()
@@ -136,7 +153,7 @@ bool unpackAndSwapIn(QBuffer& zipDevice, const QString& robotType, QString& erro
         return false;
     }
     // QTemporaryDir makes its folder private to the user; a resource folder is as open as its brand folder.
-    if (!QFile::setPermissions(staging.path(), QFileInfo(brandFolder).permissions())
+    if (!takeBrandPermissions(staging.path(), QFileInfo(brandFolder).permissions())
         || !swapIn(staging.path(), resourceFolder)) {
         error = installFailure;
         return false;

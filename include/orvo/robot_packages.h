@@ -25,10 +25,12 @@ ORVO_EXPORT QStringList packRobot(const QString& robotType, const QString& desti
 /// entries that would leave the folder (absolute names, drive letters, backslashes, ".." components,
 /// control characters), symbolic links and content that expands beyond 1 GiB refuse it. It is unpacked
 /// into a staging folder beside the resource folder and swapped in only when complete: on every failure
-/// the robot installed before stays exactly as it was. False with a translated text in @p error: "the
-/// chosen file is not a robot package file" (suffix), the text of a file that cannot be read, "failed to
-/// parse the robot package" (not a package, unsafe or missing content, type and file name differ), or
-/// "failed to install the robot package" (the library folder could not be written).
+/// the robot installed before stays exactly as it was. The installed folders take the permissions of
+/// the brand folder and the files those without execute bits, whatever modes the package stores.
+/// False with a translated text in @p error: "the chosen file is not a robot package file" (suffix), the
+/// text of a file that cannot be read, "failed to parse the robot package" (not a package, unsafe or
+/// missing content, type and file name differ), or "failed to install the robot package" (the library
+/// folder could not be written).
 ORVO_EXPORT bool installRobotPackage(const QString& packagePath, QString& error);
 
 /// The robot type of the package at @p packagePath, read from its entry list without unpacking: the

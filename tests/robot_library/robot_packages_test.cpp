@@ -217,6 +217,27 @@ TEST_F(RobotPackages, InstallReplacesTheWholeResourceFolderAndTheCachedArchive)
               QStringList{kType});
 }
 
+TEST_F(RobotPackages, InstalledFilesTakeTheBrandFolderPermissionsNotThePackages)
+{
+    // Every entry stored world-writable and executable.
+    const auto open = QFileDevice::Permissions(0x7777);
+    QVector<test::ZipEntrySpec> entries = validEntries();
+    entries.push_back({"stl/0.stl", "model"});
+    for (test::ZipEntrySpec& entry : entries)
+        entry.permissions = open;
+    const QString package = writePackage(entries);
+    const test::TemporaryRobotLibrary target(false);
+    ASSERT_TRUE(QDir(target.root()).mkpath("kuka"));
+    ASSERT_TRUE(QFile::setPermissions(target.root() + "kuka", QFileDevice::Permissions(0x7755)));
+    QString error;
+    ASSERT_TRUE(installRobotPackage(package, error)) << error.toStdString();
+    const QString dir = target.robotDir(kType);
+    for (const QString& file : {dir + "kuka_kr6r900sixx_algo.json", dir + "kuka_kr6r900sixx.3dpkg", dir + "stl/0.stl"})
+        EXPECT_EQ(QFileInfo(file).permissions(), QFileDevice::Permissions(0x6644)) << file.toStdString();
+    for (const QString& folder : {dir, dir + "stl"})
+        EXPECT_EQ(QFileInfo(folder).permissions(), QFileDevice::Permissions(0x7755)) << folder.toStdString();
+}
+
 TEST_F(RobotPackages, RefusedPackagesWriteNothingAndKeepTheInstalledRobot)
 {
     const QString outside = QDir::tempPath() + "/orvo-evil-" + QUuid::createUuid().toString(QUuid::WithoutBraces);

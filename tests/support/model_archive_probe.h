@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QVector>
 
@@ -111,6 +112,7 @@ struct ZipEntrySpec
     bool symbolicLink = false;
     qint64 declaredSize = -1;
     quint32 crc = 0;
+    QFileDevice::Permissions permissions{}; ///< stored with the entry when not empty
 };
 
 /// A zip of the entries in order, written by QuaZip.
@@ -124,6 +126,8 @@ inline QByteArray makeZip(const QVector<ZipEntrySpec>& specs)
         QuaZipNewInfo info(spec.name);
         if (spec.symbolicLink)
             info.externalAttr = quint32(0120777) << 16;
+        if (spec.permissions)
+            info.setPermissions(spec.permissions);
         const bool raw = spec.declaredSize >= 0;
         if (raw)
             info.uncompressedSize = static_cast<ulong>(spec.declaredSize);
