@@ -1,7 +1,5 @@
 #include "mesh_pieces.h"
 
-#include <cmath>
-
 #include <QFileInfo>
 
 #include <assimp/Importer.hpp>
