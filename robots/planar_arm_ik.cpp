@@ -48,7 +48,9 @@ std::optional<double> reachableHeight(double height, double s, double m, const R
     const double value = s * (height + m);
     if (!(softLimit.lower - kSingularityTolerance <= value && value <= softLimit.upper + kSingularityTolerance))
         return std::nullopt;
-    return s * std::min(std::max(value, softLimit.lower), softLimit.upper) - m;
+    // The height itself, not one clamped onto the limit: a clamped stroke would miss the target by up
+    // to 1e-6 m. The limit filter of the solution road drops a value beyond the limit's own tolerance.
+    return height;
 }
 
 } // namespace orvo

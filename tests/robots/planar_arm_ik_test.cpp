@@ -71,13 +71,13 @@ TEST(SolvePlanarArm, HandlesTheDegeneratePoints)
     EXPECT_EQ(solvePlanarArm(0.4, 0.25, 0.0, 0.0).count, 0u);
 }
 
-TEST(ReachableHeight, TestsAndClampsTheJointValueOfAFlippedMasteredJoint)
+TEST(ReachableHeight, TestsTheJointValueOfAFlippedMasteredJointAndKeepsTheHeight)
 {
-    // s = -1, m = 0.02: joint value -(h + 0.02) in [-0.15, 0], so h in [-0.02, 0.13].
+    // s = -1, m = 0.02: joint value -(h + 0.02) in [-0.15, 0], so h in [-0.02, 0.13]. Just beyond an end
+    // the height is kept as it is: clamped onto the end it would miss the target.
     const RangeF limit(-0.15, 0.0);
-    EXPECT_NEAR(*reachableHeight(0.1, -1.0, 0.02, limit), 0.1, 1e-17);
-    EXPECT_EQ(*reachableHeight(-0.02 - 5e-7, -1.0, 0.02, limit), -0.02);
-    EXPECT_NEAR(*reachableHeight(0.13 + 5e-7, -1.0, 0.02, limit), 0.13, 1e-16);
+    for (double h : {0.1, -0.02 - 5e-7, 0.13 + 5e-7, -0.02, 0.13})
+        EXPECT_EQ(*reachableHeight(h, -1.0, 0.02, limit), h) << h;
     EXPECT_FALSE(reachableHeight(-0.02 - 2e-6, -1.0, 0.02, limit));
     EXPECT_FALSE(reachableHeight(0.13 + 2e-6, -1.0, 0.02, limit));
     EXPECT_FALSE(reachableHeight(NAN, 1.0, 0.0, limit));
