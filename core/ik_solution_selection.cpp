@@ -3,9 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <orvo/tolerances.h>
 
+#include "ik_target.h"
 #include "jps_distance.h"
 #include "whole_turns.h"
 
@@ -59,8 +61,11 @@ Jps RobotKinematics::calcJpsFlangeIk(const Pose& flange, const Jps& reference, i
 
 std::vector<Jps> RobotKinematics::calcAllFlangeIkSolution(const Pose& flange, const Jps& reference) const
 {
+    const std::optional<Pose> target = rigidIkTarget(flange);
+    if (!target)
+        return {};
     Pose flangeInBase = m_basePoseInRobotFrame.inverse();
-    flangeInBase *= flange;
+    flangeInBase *= *target;
     return calcAllIkSolutionForFlangePoseInBaseFrame(flangeInBase, reference);
 }
 

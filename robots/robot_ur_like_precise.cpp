@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include <orvo/manipulator.h>
 #include <orvo/numerical_ik.h>
 
+#include "core/ik_target.h"
 #include "verified_solutions.h"
 
 namespace orvo {
@@ -99,7 +101,10 @@ RobotURLikePrecise::~RobotURLikePrecise() = default;
 
 Jps RobotURLikePrecise::calcJpsFlangeIk(const Pose& flange, const Jps& reference, int constraint) const
 {
-    const Pose flangeInBase = basePoseInRobotFrame().inverse() * flange;
+    const std::optional<Pose> target = rigidIkTarget(flange);
+    if (!target)
+        return Jps();
+    const Pose flangeInBase = basePoseInRobotFrame().inverse() * *target;
     std::vector<Jps> solutions = calcNumericIkSolutions(flangeInBase, reference, constraint);
     reviseIkSolution(reference, solutions, nullptr);
     return bestIKsolution(solutions, reference, constraint);
