@@ -176,7 +176,7 @@ std::vector<Jps> RobotURLikePrecise::calcNumericIkSolutions(const Pose& flangeIn
         return solutions;
     // The nominal closed form on the nominal flange, unchecked: the calibrated forward kinematics would
     // drop every one of its solutions, which are only near the calibrated ones.
-    for (const Jps& seed : calcNominalIkSolutions(flangeInBase)) {
+    for (const Jps& seed : calcNominalIkSolutions(flangeInBase, reference)) {
         if (solveFrom(seed))
             return solutions;
     }

@@ -104,7 +104,7 @@ TEST(RobotARX, SolvesTheWristAtAQuarterTurn)
     // J5 at ±π/2 and just beside it: the closed form's cos a vanishes, on both wrist branches. Where J6
     // lies parallel to J2 to J4 the reference's J6 is kept, so a reference that solves the target is the
     // best solution.
-    for (double j5 : {M_PI_2, -M_PI_2, M_PI_2 + 1e-6, -M_PI_2 - 1e-6, M_PI_2 - 3e-5}) {
+    for (double j5 : {M_PI_2, -M_PI_2, M_PI_2 + 1e-9, -M_PI_2 + 1e-7, M_PI_2 + 1e-6, -M_PI_2 - 1e-6, M_PI_2 - 3e-5}) {
         const Jps q{-2.087711, 1.695819, 0.633408, 0.288480, j5, 2.183319};
         SCOPED_TRACE(q.toString());
         const Pose target = model->calcFlangeFk(q);
