@@ -234,6 +234,29 @@ TEST(IkSolutionSelection, CoupledPassDropsSolutionsOutsideTheirRanges)
     EXPECT_EQ(kept.size(), 1u);
 }
 
+// Pass 1 turns each joint towards the reference on its own; where that breaks a coupled row, another
+// whole turn within the soft limits that meets the row keeps the solution.
+TEST(IkSolutionSelection, CoupledPassTurnsJointsBackIntoTheirRanges)
+{
+    // Kind 1 without flags: row −q1 + q2 within [−1, 1]. J3 towards 6 becomes 0.5 + 2π, beyond the row.
+    SixAxisArm arm(CoupledType::J3Absolute);
+    arm.rJoints()[2].setSoftLimit(RangeF(-4.0, 7.0));
+    std::vector<Jps> solutions{Jps{0, 0.2, 0.5, 0, 0, 0}, Jps{0, 0.2, 1.5, 0, 0, 0}};
+    arm.reviseIkSolution(Jps{0, 0, 6.0, 0, 0, 0}, solutions, nullptr);
+    EXPECT_EQ(solutions, (std::vector<Jps>{Jps{0, 0.2, 0.5, 0, 0, 0}}));
+
+    // The sample arm with a coupled J2/J3 range and J3 over more than a turn, solved from a seed whose
+    // J3 lies a turn away.
+    const auto model = test::createRobot("fanuc_lrmate200id");
+    const Jps q{0.0, 0.817219, -1.445818, -2.393931, 1.564375, 4.099519};
+    ASSERT_TRUE(model->isJpsInLimits(q));
+    const Pose target = model->calcFlangeFk(q);
+    const Jps best = model->calcJpsFlangeIk(target, Jps{0.529885, -0.700455, 2.205152, 1.141166, -1.893182, 5.936664}, 0);
+    ASSERT_EQ(best.count(), 6);
+    EXPECT_TRUE(model->isJpsInLimits(best)) << best.toString();
+    EXPECT_LE(test::flangeDistance(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+}
+
 /// True when @p status meets every rule of @p constraint for the reference status @p ref.
 bool meets(std::bitset<3> status, std::bitset<3> ref, int constraint)
 {
