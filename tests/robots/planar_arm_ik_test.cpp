@@ -62,6 +62,19 @@ TEST(SolvePlanarArm, HandlesTheDegeneratePoints)
         EXPECT_EQ(folded.angles[i].first, 0.0);
         EXPECT_NEAR(std::abs(folded.angles[i].elbow), M_PI, 1e-15);
     }
+    // Just beside full stretch both elbows are solutions, the given one among them.
+    for (double elbow : {1e-6, -1e-6, 3e-7, -3e-5}) {
+        const double x = 0.4 * std::cos(0.3) + 0.25 * std::cos(0.3 + elbow);
+        const double y = 0.4 * std::sin(0.3) + 0.25 * std::sin(0.3 + elbow);
+        const PlanarArmSolutions s = solvePlanarArm(0.4, 0.25, x, y);
+        ASSERT_EQ(s.count, 2u) << elbow;
+        bool found = false;
+        for (size_t i = 0; i < s.count; ++i) {
+            EXPECT_LE(miss(0.4, 0.25, s.angles[i], x, y), 1e-15) << elbow;
+            found = found || (std::abs(s.angles[i].first - 0.3) <= 1e-8 && std::abs(s.angles[i].elbow - elbow) <= 1e-8);
+        }
+        EXPECT_TRUE(found) << elbow;
+    }
     // Full stretch: one solution; out of reach and too near the axis: none.
     const PlanarArmSolutions stretched = solvePlanarArm(0.4, 0.25, 0.65 * std::cos(0.3), 0.65 * std::sin(0.3));
     ASSERT_EQ(stretched.count, 1u);
