@@ -161,12 +161,11 @@ void RobotARX::calcIkWithQ1(const Eigen::Isometry3d& t, double q1, double refere
         const double y = (c1 * r(1, 1) - s1 * r(0, 1)) / k;
         const double x = (s1 * r(0, 0) - c1 * r(1, 0)) / k;
         // Both are cos a times (sin b, cos b). When they are rounding noise, J6 lies parallel to J2 to J4
-        // and only the sum of the four angles is fixed: J6 then takes the reference's angle and the arm
-        // the rest. Near there b is known only to rounding over cos a, so the reference's angle is
-        // offered too; the FK check keeps it only where it reaches the pose.
+        // and only the sum of the four angles is fixed: J6 is then put at 0 and the arm takes the rest.
+        // Near there b is known only to rounding over cos a, so the reference's angle is offered too,
+        // where the reference itself may lie; the FK check keeps either only where it reaches the pose.
         const double terms = std::hypot(y, x) * std::abs(k);
-        if (!(terms < kDegenerateWristTerms))
-            calcIkForArm(t, q1, a, std::atan2(y, x), solutions);
+        calcIkForArm(t, q1, a, terms < kDegenerateWristTerms ? 0.0 : std::atan2(y, x), solutions);
         if (terms < kSingularityTolerance)
             calcIkForArm(t, q1, a, referenceB, solutions);
     }

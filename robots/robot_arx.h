@@ -34,8 +34,8 @@ public:
 
 protected:
     /// Every solution of @p flangeInBase, at most eight, in branch order (J1 candidate, wrist branch,
-    /// elbow sign), each reproducing the pose. The reference gives J6 where only the sum of J2 to J4 and
-    /// J6 is fixed (J5 at a quarter turn with J6's terms vanishing).
+    /// elbow sign), each reproducing the pose. Where only the sum of J2 to J4 and J6 is fixed (J5 at a
+    /// quarter turn) J6 is put at 0, and at and near there the reference's J6 is offered as well.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
 

@@ -129,13 +129,13 @@ void RobotUrLike::calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, double re
     const double q5 = std::atan2(std::hypot(m, n), std::clamp(c5, -1.0, 1.0));
     for (double candidate : {q5, -q5}) {
         // Multiplied by sin q5 rather than divided: only its sign matters to atan2. Where both terms are
-        // rounding noise J6 lies along J2 to J4 and only the sum of J4 and J6 is fixed: J6 then takes
-        // the reference's angle and J4 the rest. Near there J6 is known only to rounding over sin q5,
-        // so the reference's angle is offered too; the FK check keeps it only where it reaches the pose.
+        // rounding noise J6 lies along J2 to J4 and only the sum of J4 and J6 is fixed: J6 is then put at
+        // 0 and J4 takes the rest. Near there J6 is known only to rounding over sin q5, so the
+        // reference's angle is offered too, where the reference itself may lie; the FK check keeps
+        // either only where it reaches the pose.
         const double s5 = std::sin(candidate);
         const double terms = std::hypot(m, n);
-        if (!(terms < kDegenerateWristTerms))
-            calcArmAngles(t, q1, candidate, std::atan2(m * s5, n * s5), solutions);
+        calcArmAngles(t, q1, candidate, terms < kDegenerateWristTerms ? 0.0 : std::atan2(m * s5, n * s5), solutions);
         if (terms < kSingularityTolerance)
             calcArmAngles(t, q1, candidate, referenceQ6, solutions);
     }

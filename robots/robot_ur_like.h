@@ -42,7 +42,8 @@ protected:
     /// The closed form of the nominal arm on its own flange (the quarter turn about x, then the
     /// configured orientation): the same solutions unchecked, in the same order. A derived model whose
     /// forward kinematics differs from the nominal arm uses them as approximations. Where J5 is singular
-    /// J6 takes the angle of @p reference (0 without one) and J4 the rest.
+    /// J6 is put at 0 and J4 takes the rest; at and near there J6 at the angle of @p reference (0 without
+    /// one) is offered as well.
     std::vector<Jps> calcNominalIkSolutions(const Pose& flangeInBase, const Jps& reference = Jps()) const;
     /// The nominal flange in the J6 frame.
     const Pose& nominalFlangeInJ6() const { return m_nominalFlangeInJ6; }

@@ -136,6 +136,9 @@ TEST(RobotUrLike, FindsTheReferenceAtAndBesideTheWristSingularity)
     // The elbow stretched as well.
     for (double j5 : {0.0, -2 * M_PI})
         expectFindsItself(Jps{1.570797, 3.141594, 0.0, -0.00003, j5, -3.115859});
+    // A reference whose J6 puts the wrist out of reach of the nearly stretched arm: J6 at 0 still solves it.
+    const Jps q{0.3, -1.2, 0.001, -0.9, 0.0, 0.0};
+    EXPECT_TRUE(model->calcJpsFlangeIk(model->calcFlangeFk(q), Jps{0.3, -1.2, 0.001, -0.9, 0.0, 2.5}, 0).isApprox(q, 1e-6));
 }
 
 TEST(RobotUrLike, HasNoSolutionWithTheJ5FrameWithinD4OfTheJ1Axis)
