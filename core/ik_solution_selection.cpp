@@ -3,9 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <orvo/tolerances.h>
 
+#include "ik_target.h"
 #include "jps_distance.h"
 #include "whole_turns.h"
 
@@ -59,8 +61,11 @@ Jps RobotKinematics::calcJpsFlangeIk(const Pose& flange, const Jps& reference, i
 
 std::vector<Jps> RobotKinematics::calcAllFlangeIkSolution(const Pose& flange, const Jps& reference) const
 {
+    const std::optional<Pose> target = rigidIkTarget(flange);
+    if (!target)
+        return {};
     Pose flangeInBase = m_basePoseInRobotFrame.inverse();
-    flangeInBase *= flange;
+    flangeInBase *= *target;
     return calcAllIkSolutionForFlangePoseInBaseFrame(flangeInBase, reference);
 }
 
@@ -125,7 +130,56 @@ void RobotKinematics::reviseIkSolution(const Jps& reference, std::vector<Jps>& s
         return;
     // Pass 2: the coupled ranges at each solution.
     const std::vector<uint32_t>& coupledJoints = getDynamicRangeJointIndices();
+    // Pass 1 turns each joint towards the reference on its own; a coupled row may still hold for other
+    // whole turns of its joints within their soft limits. The one nearest the reference replaces the
+    // solution, which is then kept.
+    const auto inCoupledRanges = [&](const Jps& solution) {
+        for (uint32_t j : coupledJoints) {
+            if (j >= m_joints.size())
+                continue;
+            const RangeF range = getSingleDynamicRange(solution, j);
+            if (!(range.lower - kLimitTolerance <= solution[j] && solution[j] < range.upper + kLimitTolerance))
+                return false;
+        }
+        return true;
+    };
+    const auto turnIntoCoupledRanges = [&](Jps& solution) {
+        std::vector<uint32_t> turnable;
+        for (uint32_t j : coupledJoints) {
+            if (j < jointCount && m_joints[j].kind == 0 && isTurnable(solution[j]))
+                turnable.push_back(j);
+        }
+        bool found = false;
+        Jps best;
+        double bestDistance = 0.0;
+        // Each turnable joint as it is, a turn down or a turn up; code 0 turns every one down.
+        size_t variants = 1;
+        for (size_t k = 0; k < turnable.size(); ++k)
+            variants *= 3;
+        for (size_t code = 0; code < variants; ++code) {
+            Jps variant = solution;
+            double distance = 0.0;
+            size_t rest = code;
+            for (uint32_t j : turnable) {
+                variant[j] += kWholeTurn * (double(rest % 3) - 1.0);
+                rest /= 3;
+                distance += std::abs(variant[j] - reference[j]);
+            }
+            if (!isJpsInSoftLimits(variant) || !inCoupledRanges(variant))
+                continue;
+            if (!found || distance < bestDistance) {
+                found = true;
+                best = variant;
+                bestDistance = distance;
+            }
+        }
+        if (found)
+            solution = best;
+        return found;
+    };
     for (size_t s = solutions.size(); s-- > 0;) {
+        if (!inCoupledRanges(solutions[s]))
+            turnIntoCoupledRanges(solutions[s]);
         for (uint32_t j : coupledJoints) {
             if (j >= m_joints.size())
                 continue;

@@ -9,6 +9,13 @@
 
 namespace orvo {
 
+namespace {
+
+/// Elbow angle [rad] below which both elbows count as the one stretched arm.
+constexpr double kStretchedElbow = 1e-7;
+
+} // namespace
+
 PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y)
 {
     PlanarArmSolutions solutions;
@@ -35,7 +42,9 @@ PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y)
     const double along = (rho * rho + l1 * l1 - l2 * l2) / (2.0 * l1);
     const double towards = std::atan2(y, x);
     const double elbows[] = {e, -e};
-    const size_t count = e < kSingularityTolerance ? 1 : 2;
+    // One solution only where the two elbows agree to rounding: the elbow angle of a point at full
+    // stretch comes out near 1e-8, while elbows of 1e-7 and more are two distinct solutions.
+    const size_t count = e < kStretchedElbow ? 1 : 2;
     for (size_t i = 0; i < count; ++i) {
         const double first = towards - std::atan2(l2 * (i == 0 ? sinE : -sinE), along);
         solutions.angles[solutions.count++] = {first, elbows[i]};
@@ -48,7 +57,9 @@ std::optional<double> reachableHeight(double height, double s, double m, const R
     const double value = s * (height + m);
     if (!(softLimit.lower - kSingularityTolerance <= value && value <= softLimit.upper + kSingularityTolerance))
         return std::nullopt;
-    return s * std::min(std::max(value, softLimit.lower), softLimit.upper) - m;
+    // The height itself, not one clamped onto the limit: a clamped stroke would miss the target by up
+    // to 1e-6 m. The limit filter of the solution road drops a value beyond the limit's own tolerance.
+    return height;
 }
 
 } // namespace orvo

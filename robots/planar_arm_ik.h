@@ -29,8 +29,8 @@ struct PlanarArmSolutions
 PlanarArmSolutions solvePlanarArm(double l1, double l2, double x, double y);
 
 /// The model value of a vertical prismatic joint of axis sign @p s and mastering @p m for the height
-/// @p height above its zero. Its joint value s·(height + m) up to 1e-6 outside @p softLimit is clamped
-/// onto the limit; beyond that there is none.
+/// @p height above its zero: the height itself while its joint value s·(height + m) lies within 1e-6 of
+/// @p softLimit (so the solution reproduces the target); beyond that there is none.
 std::optional<double> reachableHeight(double height, double s, double m, const RangeF& softLimit);
 
 } // namespace orvo

@@ -246,7 +246,10 @@ Jps RobotAbbNumericIk::calcJpsFlangeIk(const Pose& flange, const Jps& reference,
 {
     // Unlike the base, no posture choice: the nearest solution that keeps J1 and J2 near the reference.
     std::vector<Jps> solutions = calcAllFlangeIkSolution(flange, reference);
+    // The revision turns joints towards the reference, which changes their distances to it: the order
+    // of the solution list is that of their windows, so nearest means sorted again here.
     reviseIkSolution(reference, solutions, nullptr);
+    sortSols(solutions, reference, DistanceType::JpsDistance);
     for (const Jps& solution : solutions) {
         if (reference.count() < 2 ||
             (std::abs(solution[0] - reference[0]) < kMaxJ1J2Turn && std::abs(solution[1] - reference[1]) < kMaxJ1J2Turn))

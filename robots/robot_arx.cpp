@@ -103,7 +103,7 @@ bool RobotARX::agreesWithDhRows() const
     return true;
 }
 
-std::vector<Jps> RobotARX::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps&) const
+std::vector<Jps> RobotARX::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps& reference) const
 {
     const std::vector<double>& g = m_geometry;
     const Eigen::Isometry3d t = (flangeInBase * Pose(kDhFlangeRotation).inverse()).toAffineEigen();
@@ -123,9 +123,13 @@ std::vector<Jps> RobotARX::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose&
         return solutions;
     const double alpha = std::asin(std::clamp(l, -1.0, 1.0));
     const double beta = std::atan2(wy, wx);
+    // Where J6 lies parallel to J2 to J4 only the sum of the four angles is fixed; J6 then keeps the
+    // reference's model angle, so a reference that solves the target is among the solutions.
+    const double referenceB =
+        reference.count() >= kSixJoints ? axisSign(5) * decoupleJps(reference)[5] - mastering(5) : 0.0;
     solutions.reserve(8);
-    calcIkWithQ1(t, alpha - beta, solutions);
-    calcIkWithQ1(t, M_PI - alpha - beta, solutions);
+    calcIkWithQ1(t, alpha - beta, std::isfinite(referenceB) ? referenceB : 0.0, solutions);
+    calcIkWithQ1(t, M_PI - alpha - beta, std::isfinite(referenceB) ? referenceB : 0.0, solutions);
 
     // The closed form measures J3 against the frame before J3's half turn about x, which reverses its
     // sense: the joint's own rotation is s2·q3 + m2 = −(v3 + π), so s2·q3 = v3 + π − m2.
@@ -139,7 +143,7 @@ std::vector<Jps> RobotARX::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose&
     return solutions;
 }
 
-void RobotARX::calcIkWithQ1(const Eigen::Isometry3d& t, double q1, std::vector<Jps>& solutions) const
+void RobotARX::calcIkWithQ1(const Eigen::Isometry3d& t, double q1, double referenceB, std::vector<Jps>& solutions) const
 {
     const Eigen::Matrix3d& r = t.linear();
     const double s1 = std::sin(q1);
@@ -150,15 +154,20 @@ void RobotARX::calcIkWithQ1(const Eigen::Isometry3d& t, double q1, std::vector<J
     const double a0 = std::asin(std::clamp(tilt, -1.0, 1.0));
     for (double a : {a0, M_PI - a0}) {
         double k = std::cos(a);
-        // At a = ±π/2 the quotients below lose their divisor; their signs alone then decide b.
+        // At a = ±π/2 the quotients below lose their divisor; their signs alone then decide b, with the
+        // sign of cos a (negative on the branch π - a0), or b would be a half turn off.
         if (std::abs(k) < kSingularityTolerance)
-            k = 1.0;
+            k = std::copysign(1.0, k);
         const double y = (c1 * r(1, 1) - s1 * r(0, 1)) / k;
         const double x = (s1 * r(0, 0) - c1 * r(1, 0)) / k;
         // Both are cos a times (sin b, cos b). When they are rounding noise, J6 lies parallel to J2 to J4
         // and only the sum of the four angles is fixed: J6 is then put at 0 and the arm takes the rest.
-        const double b = std::hypot(y, x) < kDegenerateWristTerms ? 0.0 : std::atan2(y, x);
-        calcIkForArm(t, q1, a, b, solutions);
+        // Near there b is known only to rounding over cos a, so the reference's angle is offered too,
+        // where the reference itself may lie; the FK check keeps either only where it reaches the pose.
+        const double terms = std::hypot(y, x) * std::abs(k);
+        calcIkForArm(t, q1, a, terms < kDegenerateWristTerms ? 0.0 : std::atan2(y, x), solutions);
+        if (terms < kSingularityTolerance)
+            calcIkForArm(t, q1, a, referenceB, solutions);
     }
 }
 

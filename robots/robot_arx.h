@@ -34,12 +34,13 @@ public:
 
 protected:
     /// Every solution of @p flangeInBase, at most eight, in branch order (J1 candidate, wrist branch,
-    /// elbow sign), each reproducing the pose. The reference is not used.
+    /// elbow sign), each reproducing the pose. Where only the sum of J2 to J4 and J6 is fixed (J5 at a
+    /// quarter turn) J6 is put at 0, and at and near there the reference's J6 is offered as well.
     std::vector<Jps> calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase,
                                                               const Jps& reference) const override;
 
 private:
-    void calcIkWithQ1(const Eigen::Isometry3d& t, double q1, std::vector<Jps>& solutions) const;
+    void calcIkWithQ1(const Eigen::Isometry3d& t, double q1, double referenceB, std::vector<Jps>& solutions) const;
     void calcIkForArm(const Eigen::Isometry3d& t, double q1, double a, double b, std::vector<Jps>& solutions) const;
     /// The flange pose of the DH chain at @p q (six rows).
     Pose calcDhFlangeFk(const Jps& q) const;

@@ -1,5 +1,6 @@
 #include "robot_spherical_wrist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,6 +15,10 @@ namespace orvo {
 namespace {
 
 constexpr uint8_t kSixJoints = 6;
+/// Distance [rad] of J5 from 0 or ±π within which J4 and J6 may be re-split towards the reference.
+constexpr double kNearWristSingularity = 1e-6;
+/// Largest pose change [rad or m per m] that such a re-split beside the singularity may make.
+constexpr double kResplitPoseMove = 1e-12;
 
 } // namespace
 
@@ -114,11 +119,15 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
     // Within a half turn the remainder is the angle itself; only other angles pay for the division.
     const double v5 = modelAngle(d, 4);
     const double q5 = std::abs(v5) <= M_PI ? v5 : std::remainder(v5, kWholeTurn);
-    // Only a wrist that is singular to within rounding may be re-split: beside it J4 + J6 is no longer
-    // the whole wrist rotation, and sharing it out would move the pose by J5 times the shift.
-    const bool atZero = std::abs(q5) <= kWristSnapMargin;
-    const bool atHalfTurn = M_PI - std::abs(q5) <= kWristSnapMargin;
-    if (!atZero && !atHalfTurn)
+    // A wrist singular to within rounding is re-split freely. Beside it J4 + J6 is no longer the whole
+    // wrist rotation, and sharing it out moves the pose by about J5's distance from the singularity
+    // times the shift: there it is re-split only where that stays far below the IK tolerance, which
+    // takes out the rounding noise of J4 and J6 (of order eps / sin J5) towards the reference.
+    const double offZero = std::abs(q5);
+    const double offHalfTurn = M_PI - std::abs(q5);
+    const bool atZero = offZero <= offHalfTurn;
+    const double off = atZero ? offZero : offHalfTurn;
+    if (!(off <= kNearWristSingularity))
         return;
     // The reference is taken inside the soft limits, where the revision puts the result anyway: around a
     // huge reference the shared-out values would carry rounding errors of its size (and miss the pose),
@@ -153,6 +162,10 @@ void RobotSphericalWrist::splitAtWristSingularity(const Jps& reference, Jps& sol
         newV4 = 0.5 * (r4 + r6 + difference);
         newV6 = 0.5 * (r4 + r6 - difference);
     }
+    // Whole turns of either joint leave the pose as it is.
+    const double shift = std::max(std::abs(std::remainder(newV4 - v4, kWholeTurn)), std::abs(std::remainder(newV6 - v6, kWholeTurn)));
+    if (off > kWristSnapMargin && !(off * shift <= kResplitPoseMove))
+        return;
     // J4 and J6 drive no coupling term of another joint, so their values move with their model angles.
     solution[3] += axisSign(3) * (newV4 - v4);
     solution[5] += axisSign(5) * (newV6 - v6);

@@ -14,6 +14,8 @@ namespace orvo {
 namespace {
 
 constexpr uint8_t kSixJoints = 6;
+/// Magnitude below which the wrist terms of J6 are rounding noise of unit-length rotation entries.
+constexpr double kDegenerateWristTerms = 1e-12;
 
 bool isWithinAsinAcos(double value)
 {
@@ -70,14 +72,14 @@ std::vector<LinkType> RobotUrLike::getLinksType() const
             LinkType::Wrist, LinkType::Wrist, LinkType::Wrist};
 }
 
-std::vector<Jps> RobotUrLike::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps&) const
+std::vector<Jps> RobotUrLike::calcAllIkSolutionForFlangePoseInBaseFrame(const Pose& flangeInBase, const Jps& reference) const
 {
-    std::vector<Jps> solutions = calcNominalIkSolutions(flangeInBase);
+    std::vector<Jps> solutions = calcNominalIkSolutions(flangeInBase, reference);
     keepVerifiedSolutions(*this, flangeInBase, solutions);
     return solutions;
 }
 
-std::vector<Jps> RobotUrLike::calcNominalIkSolutions(const Pose& flangeInBase) const
+std::vector<Jps> RobotUrLike::calcNominalIkSolutions(const Pose& flangeInBase, const Jps& reference) const
 {
     const Eigen::Isometry3d t = (flangeInBase * m_nominalFlangeInJ6.inverse()).toAffineEigen();
     const Eigen::Matrix3d& r = t.linear();
@@ -99,9 +101,10 @@ std::vector<Jps> RobotUrLike::calcNominalIkSolutions(const Pose& flangeInBase) c
         q1a = w - phi;
         q1b = M_PI - w - phi;
     }
+    const double referenceQ6 = reference.count() >= kSixJoints ? axisSign(5) * decoupleJps(reference)[5] - mastering(5) : 0.0;
     solutions.reserve(8);
-    calcWristQ5Q6(t, q1a, solutions);
-    calcWristQ5Q6(t, q1b, solutions);
+    calcWristQ5Q6(t, q1a, std::isfinite(referenceQ6) ? referenceQ6 : 0.0, solutions);
+    calcWristQ5Q6(t, q1b, std::isfinite(referenceQ6) ? referenceQ6 : 0.0, solutions);
 
     for (Jps& solution : solutions)
         solution = modelAnglesToJps(*this, solution);
@@ -109,7 +112,7 @@ std::vector<Jps> RobotUrLike::calcNominalIkSolutions(const Pose& flangeInBase) c
     return solutions;
 }
 
-void RobotUrLike::calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, std::vector<Jps>& solutions) const
+void RobotUrLike::calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, double referenceQ6, std::vector<Jps>& solutions) const
 {
     const Eigen::Matrix3d& r = t.linear();
     const Eigen::Vector3d p = t.translation();
@@ -118,13 +121,23 @@ void RobotUrLike::calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, std::vect
     const double c5 = (sq1 * p.x() - cq1 * p.y() - m_d4) / m_d6;
     if (!isWithinAsinAcos(c5))
         return;
-    const double q5 = std::acos(std::clamp(c5, -1.0, 1.0));
+    // The J1 plane's normal (sin q1, -cos q1, 0) seen in the J6 frame has cos q5 as its y part and
+    // sin q5 times (sin q6, cos q6), up to sign, as its z and x parts: |sin q5| is their length.
+    // atan2 of it keeps J5's digits near 0 and π, where acos(c5) loses half of them.
+    const double m = cq1 * r(1, 2) - sq1 * r(0, 2);
+    const double n = cq1 * r(1, 0) - sq1 * r(0, 0);
+    const double q5 = std::atan2(std::hypot(m, n), std::clamp(c5, -1.0, 1.0));
     for (double candidate : {q5, -q5}) {
-        // Multiplied by sin q5 rather than divided: only its sign matters to atan2. At sin q5 = 0 both
-        // terms vanish and J6 takes atan2's value of two zeros; the revision and the FK check settle it.
+        // Multiplied by sin q5 rather than divided: only its sign matters to atan2. Where both terms are
+        // rounding noise J6 lies along J2 to J4 and only the sum of J4 and J6 is fixed: J6 is then put at
+        // 0 and J4 takes the rest. Near there J6 is known only to rounding over sin q5, so the
+        // reference's angle is offered too, where the reference itself may lie; the FK check keeps
+        // either only where it reaches the pose.
         const double s5 = std::sin(candidate);
-        const double q6 = std::atan2((cq1 * r(1, 2) - sq1 * r(0, 2)) * s5, (cq1 * r(1, 0) - sq1 * r(0, 0)) * s5);
-        calcArmAngles(t, q1, candidate, q6, solutions);
+        const double terms = std::hypot(m, n);
+        calcArmAngles(t, q1, candidate, terms < kDegenerateWristTerms ? 0.0 : std::atan2(m * s5, n * s5), solutions);
+        if (terms < kSingularityTolerance)
+            calcArmAngles(t, q1, candidate, referenceQ6, solutions);
     }
 }
 

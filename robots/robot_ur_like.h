@@ -41,13 +41,15 @@ protected:
                                                               const Jps& reference) const override;
     /// The closed form of the nominal arm on its own flange (the quarter turn about x, then the
     /// configured orientation): the same solutions unchecked, in the same order. A derived model whose
-    /// forward kinematics differs from the nominal arm uses them as approximations.
-    std::vector<Jps> calcNominalIkSolutions(const Pose& flangeInBase) const;
+    /// forward kinematics differs from the nominal arm uses them as approximations. Where J5 is singular
+    /// J6 is put at 0 and J4 takes the rest; at and near there J6 at the angle of @p reference (0 without
+    /// one) is offered as well.
+    std::vector<Jps> calcNominalIkSolutions(const Pose& flangeInBase, const Jps& reference = Jps()) const;
     /// The nominal flange in the J6 frame.
     const Pose& nominalFlangeInJ6() const { return m_nominalFlangeInJ6; }
 
 private:
-    void calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, std::vector<Jps>& solutions) const;
+    void calcWristQ5Q6(const Eigen::Isometry3d& t, double q1, double referenceQ6, std::vector<Jps>& solutions) const;
     void calcArmAngles(const Eigen::Isometry3d& t, double q1, double q5, double q6, std::vector<Jps>& solutions) const;
 
     double m_d1; ///< height of J2 above the base [m]

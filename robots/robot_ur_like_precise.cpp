@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include <orvo/manipulator.h>
 #include <orvo/numerical_ik.h>
 
+#include "core/ik_target.h"
 #include "verified_solutions.h"
 
 namespace orvo {
@@ -99,7 +101,10 @@ RobotURLikePrecise::~RobotURLikePrecise() = default;
 
 Jps RobotURLikePrecise::calcJpsFlangeIk(const Pose& flange, const Jps& reference, int constraint) const
 {
-    const Pose flangeInBase = basePoseInRobotFrame().inverse() * flange;
+    const std::optional<Pose> target = rigidIkTarget(flange);
+    if (!target)
+        return Jps();
+    const Pose flangeInBase = basePoseInRobotFrame().inverse() * *target;
     std::vector<Jps> solutions = calcNumericIkSolutions(flangeInBase, reference, constraint);
     reviseIkSolution(reference, solutions, nullptr);
     return bestIKsolution(solutions, reference, constraint);
@@ -171,7 +176,7 @@ std::vector<Jps> RobotURLikePrecise::calcNumericIkSolutions(const Pose& flangeIn
         return solutions;
     // The nominal closed form on the nominal flange, unchecked: the calibrated forward kinematics would
     // drop every one of its solutions, which are only near the calibrated ones.
-    for (const Jps& seed : calcNominalIkSolutions(flangeInBase)) {
+    for (const Jps& seed : calcNominalIkSolutions(flangeInBase, reference)) {
         if (solveFrom(seed))
             return solutions;
     }

@@ -8,7 +8,9 @@
 #include <orvo/tolerances.h>
 
 #include "support/bare_model.h"
+#include "support/ik_round_trip.h"
 #include "support/random.h"
+#include "support/sample_robots.h"
 #include "support/six_axis_arm.h"
 
 namespace orvo {
@@ -232,6 +234,29 @@ TEST(IkSolutionSelection, CoupledPassDropsSolutionsOutsideTheirRanges)
     EXPECT_EQ(kept.size(), 1u);
 }
 
+// Pass 1 turns each joint towards the reference on its own; where that breaks a coupled row, another
+// whole turn within the soft limits that meets the row keeps the solution.
+TEST(IkSolutionSelection, CoupledPassTurnsJointsBackIntoTheirRanges)
+{
+    // Kind 1 without flags: row −q1 + q2 within [−1, 1]. J3 towards 6 becomes 0.5 + 2π, beyond the row.
+    SixAxisArm arm(CoupledType::J3Absolute);
+    arm.rJoints()[2].setSoftLimit(RangeF(-4.0, 7.0));
+    std::vector<Jps> solutions{Jps{0, 0.2, 0.5, 0, 0, 0}, Jps{0, 0.2, 1.5, 0, 0, 0}};
+    arm.reviseIkSolution(Jps{0, 0, 6.0, 0, 0, 0}, solutions, nullptr);
+    EXPECT_EQ(solutions, (std::vector<Jps>{Jps{0, 0.2, 0.5, 0, 0, 0}}));
+
+    // The sample arm with a coupled J2/J3 range and J3 over more than a turn, solved from a seed whose
+    // J3 lies a turn away.
+    const auto model = test::createRobot("fanuc_lrmate200id");
+    const Jps q{0.0, 0.817219, -1.445818, -2.393931, 1.564375, 4.099519};
+    ASSERT_TRUE(model->isJpsInLimits(q));
+    const Pose target = model->calcFlangeFk(q);
+    const Jps best = model->calcJpsFlangeIk(target, Jps{0.529885, -0.700455, 2.205152, 1.141166, -1.893182, 5.936664}, 0);
+    ASSERT_EQ(best.count(), 6);
+    EXPECT_TRUE(model->isJpsInLimits(best)) << best.toString();
+    EXPECT_LE(test::flangeDistance(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+}
+
 /// True when @p status meets every rule of @p constraint for the reference status @p ref.
 bool meets(std::bitset<3> status, std::bitset<3> ref, int constraint)
 {
@@ -327,6 +352,44 @@ TEST(IkSolutionSelection, ChooseFeasibleSolutions)
     std::vector<Jps> sorted{up0, down, up1, down2};
     arm.chooseFeasibleIkSolsAndSort(reference, 3, sorted, DistanceType::JpsDistance, nullptr);
     EXPECT_EQ(sorted, (std::vector<Jps>{down2, down}));
+}
+
+// A target with a non-finite entry or a quaternion that is not a unit one names no rigid pose: no family
+// returns a solution for it, while a quaternion off the unit norm by rounding is solved as its rotation.
+TEST(IkSolutionSelection, TargetsThatAreNoRigidPoseHaveNoSolution)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    test::Random random(4711);
+    for (const char* type : {"kuka_kr6r900sixx", "ur_ur5", "ur_ur5_precise", "abb_crb1810", "generic_painting", "abb_irb460",
+                             "demo_scara3", "demo_gantry3", "fanuc_crx10ia"}) {
+        SCOPED_TRACE(type);
+        const auto model = test::createRobot(type);
+        const Jps q = test::drawJpsInLimits(*model, random);
+        const Pose target = model->calcFlangeFk(q);
+        const OVector3d& p = target.position();
+        const OQuaternion& o = target.orientation();
+        const auto scaled = [&](double f) { return OQuaternion(f * o.w(), f * o.x(), f * o.y(), f * o.z()); };
+        const std::vector<Pose> bad = {Pose(OVector3d(NAN, p.y(), p.z()), o), Pose(OVector3d(p.x(), inf, p.z()), o),
+                                       Pose(p, OQuaternion(NAN, 0, 0, 0)), Pose(p, OQuaternion(o.w(), inf, 0, 0)),
+                                       Pose(p, OQuaternion(0, 0, 0, 0)), Pose(p, scaled(2.0)), Pose(p, scaled(0.5))};
+        for (size_t k = 0; k < bad.size(); ++k) {
+            EXPECT_TRUE(model->calcAllFlangeIkSolution(bad[k], q).empty()) << k;
+            EXPECT_EQ(model->calcJpsFlangeIk(bad[k], q, 0).count(), 0) << k;
+        }
+        const Pose rounded(p, scaled(1.0 + 1e-9));
+        const std::vector<Jps> solutions = model->calcAllFlangeIkSolution(rounded, q);
+        EXPECT_FALSE(solutions.empty());
+        // The three-axis SCARA reaches the position only.
+        const bool positionOnly = std::string(type) == "demo_scara3";
+        for (const Jps& s : solutions) {
+            const Pose fk = model->calcFlangeFk(s);
+            EXPECT_LE(positionOnly ? (fk.toAffineEigen().translation() - target.toAffineEigen().translation()).norm()
+                                   : test::flangeDistance(fk, target),
+                      1e-9)
+                << s.toString();
+        }
+        EXPECT_TRUE(model->calcJpsFlangeIk(rounded, q, 0).isApprox(q, 1e-6)) << q.toString();
+    }
 }
 
 } // namespace

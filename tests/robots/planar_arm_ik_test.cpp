@@ -62,6 +62,19 @@ TEST(SolvePlanarArm, HandlesTheDegeneratePoints)
         EXPECT_EQ(folded.angles[i].first, 0.0);
         EXPECT_NEAR(std::abs(folded.angles[i].elbow), M_PI, 1e-15);
     }
+    // Just beside full stretch both elbows are solutions, the given one among them.
+    for (double elbow : {1e-6, -1e-6, 3e-7, -3e-5}) {
+        const double x = 0.4 * std::cos(0.3) + 0.25 * std::cos(0.3 + elbow);
+        const double y = 0.4 * std::sin(0.3) + 0.25 * std::sin(0.3 + elbow);
+        const PlanarArmSolutions s = solvePlanarArm(0.4, 0.25, x, y);
+        ASSERT_EQ(s.count, 2u) << elbow;
+        bool found = false;
+        for (size_t i = 0; i < s.count; ++i) {
+            EXPECT_LE(miss(0.4, 0.25, s.angles[i], x, y), 1e-15) << elbow;
+            found = found || (std::abs(s.angles[i].first - 0.3) <= 1e-8 && std::abs(s.angles[i].elbow - elbow) <= 1e-8);
+        }
+        EXPECT_TRUE(found) << elbow;
+    }
     // Full stretch: one solution; out of reach and too near the axis: none.
     const PlanarArmSolutions stretched = solvePlanarArm(0.4, 0.25, 0.65 * std::cos(0.3), 0.65 * std::sin(0.3));
     ASSERT_EQ(stretched.count, 1u);
@@ -71,13 +84,13 @@ TEST(SolvePlanarArm, HandlesTheDegeneratePoints)
     EXPECT_EQ(solvePlanarArm(0.4, 0.25, 0.0, 0.0).count, 0u);
 }
 
-TEST(ReachableHeight, TestsAndClampsTheJointValueOfAFlippedMasteredJoint)
+TEST(ReachableHeight, TestsTheJointValueOfAFlippedMasteredJointAndKeepsTheHeight)
 {
-    // s = -1, m = 0.02: joint value -(h + 0.02) in [-0.15, 0], so h in [-0.02, 0.13].
+    // s = -1, m = 0.02: joint value -(h + 0.02) in [-0.15, 0], so h in [-0.02, 0.13]. Just beyond an end
+    // the height is kept as it is: clamped onto the end it would miss the target.
     const RangeF limit(-0.15, 0.0);
-    EXPECT_NEAR(*reachableHeight(0.1, -1.0, 0.02, limit), 0.1, 1e-17);
-    EXPECT_EQ(*reachableHeight(-0.02 - 5e-7, -1.0, 0.02, limit), -0.02);
-    EXPECT_NEAR(*reachableHeight(0.13 + 5e-7, -1.0, 0.02, limit), 0.13, 1e-16);
+    for (double h : {0.1, -0.02 - 5e-7, 0.13 + 5e-7, -0.02, 0.13})
+        EXPECT_EQ(*reachableHeight(h, -1.0, 0.02, limit), h) << h;
     EXPECT_FALSE(reachableHeight(-0.02 - 2e-6, -1.0, 0.02, limit));
     EXPECT_FALSE(reachableHeight(0.13 + 2e-6, -1.0, 0.02, limit));
     EXPECT_FALSE(reachableHeight(NAN, 1.0, 0.0, limit));

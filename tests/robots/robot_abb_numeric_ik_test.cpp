@@ -123,6 +123,21 @@ TEST(RobotAbbNumericIk, SolvesTargetsFromNearSeedsAndFromTheSeedTable)
     }
 }
 
+// A solution that the limit window turns a whole turn away (J1 just beyond -180°, within the limit's
+// tolerance) comes back towards the reference in the revision and is then the nearest.
+TEST(RobotAbbNumericIk, SeededByItsOwnJointsReturnsThemAtTheLimits)
+{
+    const auto model = test::createRobot("abb_crb1810");
+    for (const Jps& q : {Jps{-M_PI - 1e-9, -0.926003, -1.496477, 1.158573, -0.096636, -3.381351},
+                         Jps{M_PI + 1e-9, -0.926003, -1.496477, 1.158573, -0.096636, -3.381351},
+                         Jps{0.3, -0.926003, -1.496477, M_PI + 1e-9, -0.096636, -3 * M_PI / 2 - 1e-9}}) {
+        SCOPED_TRACE(q.toString());
+        ASSERT_TRUE(model->isJpsInLimits(q));
+        const Jps best = model->calcJpsFlangeIk(model->calcFlangeFk(q), q, 0);
+        EXPECT_TRUE(best.isApprox(q, 1e-6)) << best.toString();
+    }
+}
+
 TEST(RobotAbbNumericIk, MergesSeedsThatConvergeToOneConfiguration)
 {
     const auto model = test::createRobot("abb_crb1820");

@@ -101,9 +101,11 @@ TEST(RobotARX, HasNoSolutionWithTheWristPointOnTheAxisOrWithinTheWristOffset)
 TEST(RobotARX, SolvesTheWristAtAQuarterTurn)
 {
     const auto model = test::createRobot("arx_x5a");
-    // J5 at ±π/2: the closed form's cos a vanishes.
-    for (double j5 : {M_PI_2, -M_PI_2}) {
-        const Jps q{0.4, 0.8, 1.1, -0.5, j5, 0.7};
+    // J5 at ±π/2 and just beside it: the closed form's cos a vanishes, on both wrist branches. Where J6
+    // lies parallel to J2 to J4 the reference's J6 is kept, so a reference that solves the target is the
+    // best solution.
+    for (double j5 : {M_PI_2, -M_PI_2, M_PI_2 + 1e-9, -M_PI_2 + 1e-7, M_PI_2 + 1e-6, -M_PI_2 - 1e-6, M_PI_2 - 3e-5}) {
+        const Jps q{-2.087711, 1.695819, 0.633408, 0.288480, j5, 2.183319};
         SCOPED_TRACE(q.toString());
         const Pose target = model->calcFlangeFk(q);
         const std::vector<Jps> solutions = model->calcAllFlangeIkSolution(target, q);
@@ -113,6 +115,7 @@ TEST(RobotARX, SolvesTheWristAtAQuarterTurn)
         const Jps best = model->calcJpsFlangeIk(target, q, 0);
         ASSERT_EQ(best.count(), 6);
         EXPECT_LE(poseDistance(model->calcFlangeFk(best), target), 1e-9);
+        EXPECT_TRUE(best.isApprox(q, 1e-6)) << best.toString();
     }
 }
 

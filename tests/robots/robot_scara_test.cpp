@@ -91,13 +91,16 @@ TEST(RobotScara, TestsTheHeightAsTheJointValueOfAFlippedMasteredJ3)
         for (const Jps& s : solutions)
             EXPECT_LE(test::poseError(model.calcFlangeFk(s), Pose(OVector3d(0.45, 0.2, z), down)), 1e-12) << s.toString();
     }
-    // Up to 1e-6 m beyond either end the height is clamped onto it; beyond that there is none.
-    for (const auto& [z, joint] : {std::pair{0.23 - 5e-7, 0.0}, std::pair{0.38 + 5e-7, -0.15}}) {
+    // Up to 1e-6 m beyond either end the raw solutions keep the exact stroke, which reproduces the
+    // target, and the limit filter drops them; beyond that there is none.
+    for (const auto& [z, joint] : {std::pair{0.23 - 5e-7, 5e-7}, std::pair{0.38 + 5e-7, -0.15 - 5e-7}}) {
         const std::vector<Jps> solutions = solve(z);
         ASSERT_EQ(solutions.size(), 2u) << z;
-        for (const Jps& s : solutions)
+        for (const Jps& s : solutions) {
             EXPECT_NEAR(s[2], joint, 1e-15);
-        EXPECT_EQ(model.calcJpsFlangeIk(Pose(OVector3d(0.45, 0.2, z), down), Jps(4), 0).count(), 4);
+            EXPECT_LE(test::poseError(model.calcFlangeFk(s), Pose(OVector3d(0.45, 0.2, z), down)), 1e-12) << s.toString();
+        }
+        EXPECT_EQ(model.calcJpsFlangeIk(Pose(OVector3d(0.45, 0.2, z), down), Jps(4), 0).count(), 0);
     }
     EXPECT_TRUE(solve(0.23 - 2e-6).empty());
     EXPECT_TRUE(solve(0.38 + 2e-6).empty());

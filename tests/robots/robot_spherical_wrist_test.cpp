@@ -271,6 +271,29 @@ TEST(RobotSphericalWrist, SolvesPosesWithJ5NearZeroAndHalfTurn)
     }
 }
 
+// Just beside the wrist singularity J4 and J6 carry rounding noise of order eps / sin J5; seeded by its
+// own joints the best solution is the pose's own, to far below that.
+TEST(RobotSphericalWrist, BestSolutionBesideTheWristSingularityIsTheSeedItself)
+{
+    test::Random random(4102);
+    for (const std::string& type : test::sampleRobotTypes()) {
+        const auto model = test::createRobot(type);
+        for (Jps q : armPoses(*model, type, random, 10)) {
+            for (double j5 : {1e-9, -1e-9, 1e-7, -3e-7, M_PI - 1e-9}) {
+                q[4] = j5;
+                if (!model->isJpsInLimits(q))
+                    continue;
+                SCOPED_TRACE(type + " " + q.toString());
+                const Pose target = model->calcFlangeFk(q);
+                const Jps best = model->calcJpsFlangeIk(target, q, 0);
+                ASSERT_EQ(best.count(), 6);
+                EXPECT_LE(poseError(model->calcFlangeFk(best), target), 1e-9) << best.toString();
+                EXPECT_TRUE(best.isApprox(q, 1e-8)) << best.toString();
+            }
+        }
+    }
+}
+
 TEST(RobotSphericalWrist, SolvesPosesWithAJointOnItsSoftLimit)
 {
     test::Random random(4102);

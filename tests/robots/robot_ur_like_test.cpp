@@ -109,6 +109,38 @@ TEST(RobotUrLike, SolvesBothJ5SignsAtJ5Zero)
     EXPECT_LE(poseDistance(model->calcFlangeFk(best), target), 1e-9);
 }
 
+// J5 at and beside 0, ±π and ±2π: J6 lies along J2 to J4, J5 comes from atan2 of its sine and cosine
+// terms, and J6 keeps the reference's angle where only the sum of J4 and J6 is fixed, so the reference
+// itself is found.
+TEST(RobotUrLike, FindsTheReferenceAtAndBesideTheWristSingularity)
+{
+    const auto model = test::createRobot("ur_ur5");
+    const auto expectFindsItself = [&](const Jps& q) {
+        SCOPED_TRACE(q.toString());
+        ASSERT_TRUE(model->isJpsInLimits(q));
+        const Pose target = model->calcFlangeFk(q);
+        bool found = false;
+        for (const Jps& s : model->calcAllFlangeIkSolution(target, q)) {
+            EXPECT_LE(poseDistance(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+            found = found || test::sameUpToWholeTurns(s, q, 1e-6);
+        }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(model->calcJpsFlangeIk(target, q, 0).isApprox(q, 1e-6));
+    };
+    for (double j5 : {0.0, 1e-9, -1e-6, 3e-5, M_PI, -M_PI, M_PI - 1e-9, -2 * M_PI, 2 * M_PI - 1e-6}) {
+        for (Jps q : {Jps{1.570797, 3.141594, 0.3, -0.00003, 0.0, -3.115859}, Jps{-1.61, -6.07, 4.31, -4.92, 0.0, 4.75}}) {
+            q[4] = j5;
+            expectFindsItself(q);
+        }
+    }
+    // The elbow stretched as well.
+    for (double j5 : {0.0, -2 * M_PI})
+        expectFindsItself(Jps{1.570797, 3.141594, 0.0, -0.00003, j5, -3.115859});
+    // A reference whose J6 puts the wrist out of reach of the nearly stretched arm: J6 at 0 still solves it.
+    const Jps q{0.3, -1.2, 0.001, -0.9, 0.0, 0.0};
+    EXPECT_TRUE(model->calcJpsFlangeIk(model->calcFlangeFk(q), Jps{0.3, -1.2, 0.001, -0.9, 0.0, 2.5}, 0).isApprox(q, 1e-6));
+}
+
 TEST(RobotUrLike, HasNoSolutionWithTheJ5FrameWithinD4OfTheJ1Axis)
 {
     const auto model = test::createRobot("ur_ur5");

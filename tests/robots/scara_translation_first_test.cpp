@@ -36,7 +36,7 @@ TEST(ScaraFourAxisTranslation1st, SolvesRandomPosesOfTheSampleAndItsMasteredFlip
     }
 }
 
-TEST(ScaraFourAxisTranslation1st, LiftsTheArmWithJ1AndClampsItsHeight)
+TEST(ScaraFourAxisTranslation1st, LiftsTheArmWithJ1AndKeepsTheExactStrokeJustBeyondItsEnds)
 {
     // J1 flipped and mastered by 0.015 m, range [-0.4, 0] m: the flange height is 0.2 - 0.015 - q1,
     // from 0.185 to 0.585 m.
@@ -47,11 +47,14 @@ TEST(ScaraFourAxisTranslation1st, LiftsTheArmWithJ1AndClampsItsHeight)
               1e-12);
     const OQuaternion down = kFlangeDown.orientation();
     const auto solve = [&](double z) { return model->calcAllFlangeIkSolution(Pose(OVector3d(0.3, 0.25, z), down), Jps(4)); };
-    for (const auto& [z, joint] : {std::pair{0.185 - 5e-7, 0.0}, std::pair{0.585 + 5e-7, -0.4}}) {
+    for (const auto& [z, joint] : {std::pair{0.185 - 5e-7, 5e-7}, std::pair{0.585 + 5e-7, -0.4 - 5e-7}}) {
         const std::vector<Jps> solutions = solve(z);
         ASSERT_EQ(solutions.size(), 2u) << z;
-        for (const Jps& s : solutions)
+        for (const Jps& s : solutions) {
             EXPECT_NEAR(s[0], joint, 1e-15);
+            EXPECT_LE(test::poseError(model->calcFlangeFk(s), Pose(OVector3d(0.3, 0.25, z), down)), 1e-12) << s.toString();
+        }
+        EXPECT_EQ(model->calcJpsFlangeIk(Pose(OVector3d(0.3, 0.25, z), down), Jps(4), 0).count(), 0);
     }
     EXPECT_EQ(solve(0.4).size(), 2u);
     EXPECT_TRUE(solve(0.185 - 2e-6).empty());
