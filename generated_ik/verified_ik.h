@@ -125,7 +125,12 @@ std::vector<Jps> toJpsVector(const std::vector<YaikSolution>& solutions);
 template <class Solver>
 void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double lambda);
 
-/// Gauss–Newton on the twist Jacobian (J·Δq = ξ by column-pivoting QR) from @p q towards @p target,
+/// The Gauss–Newton step Δq of J·Δq = ξ: by LU with partial pivoting where J is well conditioned
+/// (almost every step, five times cheaper), else by column-pivoting QR, which near a singular
+/// configuration gives the basic solution of the numerical rank instead of a huge step.
+Eigen::Matrix<double, 6, 1> solveGaussNewtonStep(const TwistJacobian& jacobian, const Eigen::Matrix<double, 6, 1>& twist);
+
+/// Gauss–Newton on the twist Jacobian (J·Δq = ξ, solveGaussNewtonStep) from @p q towards @p target,
 /// at most kPolishSteps steps, stopping at kPolishedPoseError. Leaves the best point reached in @p q
 /// and returns whether its poseDeviation is within kExactPoseError (false for NaN). A candidate
 /// that sits near a singular local minimum of the error instead of a solution stays off and is refused.
@@ -252,7 +257,7 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
             break;
         TwistJacobian jacobian;
         solver.computeTwistJacobian(current, jacobian);
-        const Eigen::Matrix<double, 6, 1> delta = jacobian.colPivHouseholderQr().solve(errorTwist(target, f));
+        const Eigen::Matrix<double, 6, 1> delta = solveGaussNewtonStep(jacobian, errorTwist(target, f));
         if (!delta.allFinite())
             break;
         for (size_t i = 0; i < current.size(); ++i)

@@ -17,12 +17,13 @@ double withSignOf(double magnitude, double sign) { return sign >= 0.0 ? std::abs
 
 } // namespace
 
-bool calcHessenbergEigenvalues(const CompanionMatrix& matrix, TangentEigenvalues& eigenvalues)
+template <int N>
+bool calcHessenbergEigenvalues(const CompanionMatrix<N>& matrix, CompanionEigenvalues<N>& eigenvalues)
 {
     if (!matrix.allFinite())
         return false;
-    CompanionMatrix a = Eigen::HessenbergDecomposition<CompanionMatrix>(matrix).matrixH();
-    constexpr int n = 24;
+    CompanionMatrix<N> a = Eigen::HessenbergDecomposition<CompanionMatrix<N>>(matrix).matrixH();
+    constexpr int n = N;
     constexpr double eps = std::numeric_limits<double>::epsilon();
     double norm = 0.0;
     for (int i = 0; i < n; ++i)
@@ -163,5 +164,8 @@ bool calcHessenbergEigenvalues(const CompanionMatrix& matrix, TangentEigenvalues
     }
     return eigenvalues.allFinite();
 }
+
+template bool calcHessenbergEigenvalues<16>(const CompanionMatrix<16>&, CompanionEigenvalues<16>&);
+template bool calcHessenbergEigenvalues<24>(const CompanionMatrix<24>&, CompanionEigenvalues<24>&);
 
 } // namespace orvo::raw_ik
