@@ -140,24 +140,33 @@ bool calcHessenbergEigenvalues(const CompanionMatrix<N>& matrix, CompanionEigenv
                 z = r / s;
                 q /= p;
                 r /= p;
-                for (int j = k; j <= nn; ++j) {
-                    double h = a(k, j) + q * a(k + 1, j);
-                    if (k != nn - 1) {
-                        h += r * a(k + 2, j);
+                // The reflector acts on three rows and columns, on two at the last step; the two
+                // cases are separate loops so that neither tests the case per entry.
+                const int last = std::min(nn, k + 3);
+                if (k != nn - 1) {
+                    for (int j = k; j <= nn; ++j) {
+                        const double h = a(k, j) + q * a(k + 1, j) + r * a(k + 2, j);
+                        a(k, j) -= h * x;
+                        a(k + 1, j) -= h * y;
                         a(k + 2, j) -= h * z;
                     }
-                    a(k + 1, j) -= h * y;
-                    a(k, j) -= h * x;
-                }
-                const int last = std::min(nn, k + 3);
-                for (int i = l; i <= last; ++i) {
-                    double h = x * a(i, k) + y * a(i, k + 1);
-                    if (k != nn - 1) {
-                        h += z * a(i, k + 2);
+                    for (int i = l; i <= last; ++i) {
+                        const double h = x * a(i, k) + y * a(i, k + 1) + z * a(i, k + 2);
+                        a(i, k) -= h;
+                        a(i, k + 1) -= h * q;
                         a(i, k + 2) -= h * r;
                     }
-                    a(i, k + 1) -= h * q;
-                    a(i, k) -= h;
+                } else {
+                    for (int j = k; j <= nn; ++j) {
+                        const double h = a(k, j) + q * a(k + 1, j);
+                        a(k, j) -= h * x;
+                        a(k + 1, j) -= h * y;
+                    }
+                    for (int i = l; i <= last; ++i) {
+                        const double h = x * a(i, k) + y * a(i, k + 1);
+                        a(i, k) -= h;
+                        a(i, k + 1) -= h * q;
+                    }
                 }
             }
         } while (l < nn - 1);
