@@ -1,5 +1,6 @@
 #include "verified_ik.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -123,6 +124,11 @@ bool isNearHalfTurn(double angle)
 bool isAtBranchValue(double angle)
 {
     return std::abs(std::remainder(angle, raw_ik::kHalfPi)) <= kRootHalfTurnDistance;
+}
+
+bool hasJointAtBranchValue(const YaikSolution& raw)
+{
+    return std::any_of(raw.begin(), raw.end(), isAtBranchValue);
 }
 
 bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry)
