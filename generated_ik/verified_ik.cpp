@@ -1,10 +1,12 @@
 #include "verified_ik.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 #include <Eigen/Geometry>
+#include <Eigen/LU>
 
 namespace orvo {
 
@@ -45,6 +47,17 @@ Eigen::Matrix<double, 6, 1> errorTwist(const Eigen::Matrix4d& target, const Eige
     Eigen::Matrix<double, 6, 1> twist;
     twist << 0.5 * (r(2, 1) - r(1, 2)), 0.5 * (r(0, 2) - r(2, 0)), 0.5 * (r(1, 0) - r(0, 1)), p;
     return twist;
+}
+
+Eigen::Matrix<double, 6, 1> solveGaussNewtonStep(const TwistJacobian& jacobian, const Eigen::Matrix<double, 6, 1>& twist)
+{
+    // Below this reciprocal condition number a step of LU would be dominated by the near-null
+    // direction; QR's rank decision keeps it out.
+    constexpr double kWellConditioned = 1e-8;
+    const Eigen::PartialPivLU<TwistJacobian> lu(jacobian);
+    if (lu.rcond() > kWellConditioned)
+        return lu.solve(twist);
+    return jacobian.colPivHouseholderQr().solve(twist);
 }
 
 Eigen::Matrix4d perturbTargetPoseAboutAxis(const Eigen::Matrix4d& target, const Eigen::Vector3d& axis, double angle,
@@ -111,6 +124,11 @@ bool isNearHalfTurn(double angle)
 bool isAtBranchValue(double angle)
 {
     return std::abs(std::remainder(angle, raw_ik::kHalfPi)) <= kRootHalfTurnDistance;
+}
+
+bool hasJointAtBranchValue(const YaikSolution& raw)
+{
+    return std::any_of(raw.begin(), raw.end(), isAtBranchValue);
 }
 
 bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool rootAtHalfTurn, bool allowRetry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,8 +44,20 @@ constexpr double kPolishedPoseError = 1e-13;
 /// candidate is reached in two or three (quadratic convergence from a gate of 1e-3), a double
 /// root of a singular pose in about eight (linear, the error quartered per step).
 constexpr int kPolishSteps = 10;
-/// Error above which a candidate that has taken half of kPolishSteps is given up.
+/// Error above which a candidate that has taken half of its steps is given up.
 constexpr double kPolishGiveUpError = 1e-6;
+/// Steps of the patient polish of a rescue (see computeCheckedIk): at a singular target
+/// Gauss–Newton converges only linearly, about halving the error per step, from the 1e-3 of a
+/// nudged candidate to 1e-10 in some twenty-five steps.
+constexpr int kRescuePolishSteps = 60;
+/// The nudges, in rad and m, of the rescue of an empty answer, tried in turn until one gives a
+/// solution: at a target where several branch values meet (a stretched elbow with the wrist on a
+/// joint's axis, the painting arm at its zero pose) the graph may finish no candidate, while a
+/// target moved off those values has candidates near the target's solutions.
+constexpr std::array<double, 3> kRescueNudges = {1e-5, 1e-4, 1e-3};
+/// The directions of those nudges (rotation axis and translation), each both ways: at the
+/// boundary of the workspace only a nudge inwards keeps the target reachable.
+constexpr std::array<std::array<double, 3>, 2> kRescueDirections = {{{1.0, 1.0, 1.0}, {1.0, -2.0, 0.5}}};
 
 /// When a solver runs its perturbed second pass.
 enum class RetryRule
@@ -125,12 +139,17 @@ std::vector<Jps> toJpsVector(const std::vector<YaikSolution>& solutions);
 template <class Solver>
 void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double lambda);
 
-/// Gauss–Newton on the twist Jacobian (J·Δq = ξ by column-pivoting QR) from @p q towards @p target,
-/// at most kPolishSteps steps, stopping at kPolishedPoseError. Leaves the best point reached in @p q
+/// The Gauss–Newton step Δq of J·Δq = ξ: by LU with partial pivoting where J is well conditioned
+/// (almost every step, five times cheaper), else by column-pivoting QR, which near a singular
+/// configuration gives the basic solution of the numerical rank instead of a huge step.
+Eigen::Matrix<double, 6, 1> solveGaussNewtonStep(const TwistJacobian& jacobian, const Eigen::Matrix<double, 6, 1>& twist);
+
+/// Gauss–Newton on the twist Jacobian (J·Δq = ξ, solveGaussNewtonStep) from @p q towards @p target,
+/// at most @p steps steps, stopping at kPolishedPoseError. Leaves the best point reached in @p q
 /// and returns whether its poseDeviation is within kExactPoseError (false for NaN). A candidate
 /// that sits near a singular local minimum of the error instead of a solution stays off and is refused.
 template <class Solver>
-bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q);
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps = kPolishSteps);
 
 /// The angle by which the target is turned about the root joint's axis when that joint's raw value
 /// is a half turn: far from 0 and ±π, and from the wrist's special values.
@@ -172,6 +191,8 @@ bool isNearHalfTurn(double angle);
 /// finish (the HC10 graph holds θ3 = ±π/2 back, the painting graph's θ4 = 0 branch loses
 /// accuracy), so the perturbed second pass runs, which moves the root off that value.
 bool isAtBranchValue(double angle);
+/// Whether any joint of @p raw is at a branch value (isAtBranchValue).
+bool hasJointAtBranchValue(const YaikSolution& raw);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
 /// @p rawTarget moved by kNudge rad about (1, 1, 1) and by kNudge m along (−1, −1, −1).
 Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget);
@@ -233,7 +254,7 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
 }
 
 template <class Solver>
-bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q)
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps)
 {
     YaikSolution current = q;
     double best = std::numeric_limits<double>::infinity();
@@ -245,14 +266,14 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
             best = deviation;
             q = current;
         }
-        if (!(deviation > kPolishedPoseError) || step == kPolishSteps)
+        if (!(deviation > kPolishedPoseError) || step == steps)
             break;
         // A candidate still far off after half the steps is heading for no solution.
-        if (step == kPolishSteps / 2 && !(best <= kPolishGiveUpError))
+        if (step == steps / 2 && !(best <= kPolishGiveUpError))
             break;
         TwistJacobian jacobian;
         solver.computeTwistJacobian(current, jacobian);
-        const Eigen::Matrix<double, 6, 1> delta = jacobian.colPivHouseholderQr().solve(errorTwist(target, f));
+        const Eigen::Matrix<double, 6, 1> delta = solveGaussNewtonStep(jacobian, errorTwist(target, f));
         if (!delta.allFinite())
             break;
         for (size_t i = 0; i < current.size(); ++i)
@@ -279,11 +300,11 @@ bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
 }
 
 /// Solves @p moved, a target whose solutions @p back maps onto solutions of @p target, and appends
-/// those of its candidates within the first-pass gate that polish onto @p target.
+/// those of its candidates within the first-pass gate that polish onto @p target in @p steps.
 template <class Solver, class Back>
 void appendMovedSolutions(const Solver& solver, const Eigen::Matrix4d& target, const Eigen::Matrix4d& moved,
                           raw_ik::RawIkWorkspace<Solver::kRawRecordSize>& workspace, std::vector<YaikSolution>& result,
-                          Back back)
+                          Back back, int steps = kPolishSteps)
 {
     solver.computeRawIk(solver.toRawTarget(moved), workspace);
     for (const YaikSolution& raw : workspace.output) {
@@ -291,9 +312,28 @@ void appendMovedSolutions(const Solver& solver, const Eigen::Matrix4d& target, c
         if (!(poseError(solver.computeFk(q), moved) < kFirstPassPoseError))
             continue;
         back(q);
-        if (polishSolution(solver, target, q))
+        if (polishSolution(solver, target, q, steps))
             result.push_back(q);
     }
+}
+
+/// The rescue of an empty answer: the solutions of targets nudged off @p rawTarget by each of
+/// kRescueNudges along each of kRescueDirections in turn, polished patiently onto @p target, until
+/// one nudge gives any. A target out of reach costs the twelve raw runs.
+template <class Solver>
+void rescueEmptyAnswer(const Solver& solver, const Eigen::Matrix4d& target, const Eigen::Matrix4d& rawTarget,
+                       raw_ik::RawIkWorkspace<Solver::kRawRecordSize>& workspace, std::vector<YaikSolution>& result)
+{
+    for (double size : kRescueNudges)
+        for (const std::array<double, 3>& direction : kRescueDirections)
+            for (double sign : {1.0, -1.0}) {
+                const Eigen::Vector3d axis = sign * Eigen::Vector3d(direction[0], direction[1], direction[2]).normalized();
+                const Eigen::Matrix4d moved = perturbTargetPoseAboutAxis(rawTarget, axis, size, -size * axis);
+                appendMovedSolutions(solver, target, solver.fromRawTarget(moved), workspace, result,
+                                     [](YaikSolution&) {}, kRescuePolishSteps);
+                if (!result.empty())
+                    return;
+            }
 }
 
 } // namespace verified_ik_detail
@@ -310,6 +350,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     solver.computeRawIk(rawTarget, workspace);
     bool rootAtHalfTurn = false;
     bool rootHeldBack = false;
+    bool branchValueMet = false;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
         if (poseError(solver.computeFk(q), target) < kFirstPassPoseError && polishSolution(solver, target, q)) {
@@ -318,6 +359,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         } else {
             rootHeldBack = rootHeldBack || isAtBranchValue(raw[Solver::kRawRootJoint]);
         }
+        branchValueMet = branchValueMet || hasJointAtBranchValue(raw);
     }
     // A half-turn root loses the pose's other roots (see kRootHalfTurnDistance). Where the root
     // joint turns alone with the target, solve the turned target, whose root is a known angle away
@@ -329,18 +371,30 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
                                  workspace, result, [](YaikSolution& q) { q[Solver::kRawRootJoint] -= kRootTurnAngle; });
         }
     }
-    // A root the graph could not finish: the nudged target moves it just off its branch value, and
-    // its solutions lie so close to the target's that polishing reaches them directly.
-    if (rootHeldBack && allowRetry)
+    // A root the graph could not finish, or a candidate with a joint at a branch value, where the
+    // graph's special branches may have lost a sibling solution (the Pro1300 with J2 = J3 = 0 and
+    // J5 = π/2): the nudged target moves them just off those values, and its solutions lie so
+    // close to the target's that polishing reaches them directly.
+    if ((rootHeldBack || branchValueMet) && allowRetry)
         appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget)), workspace, result,
                              [](YaikSolution&) {});
     if (policy.sortAfterFirstPass)
         sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance, sameConfigurationOn(solver, target));
 
-    const bool special = isSpecialTarget(policy, target);
-    if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn || rootHeldBack, allowRetry)) {
-        if (!policy.sortAfterFirstPass)
+    // Every pass ends here: an empty answer is rescued first (reachable targets where several
+    // branch values meet), then the solutions are ordered unless they already are.
+    const auto complete = [&](bool ordered) {
+        if (result.empty() && allowRetry) {
+            rescueEmptyAnswer(solver, target, rawTarget, workspace, result);
+            ordered = false;
+        }
+        if (!ordered)
             finish(policy, result, sameConfigurationOn(solver, target));
+    };
+
+    const bool special = isSpecialTarget(policy, target);
+    if (!shouldRetry(policy, result.size(), special, rootAtHalfTurn || rootHeldBack || branchValueMet, allowRetry)) {
+        complete(policy.sortAfterFirstPass);
         return;
     }
 
@@ -353,7 +407,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
             if (pullOntoTarget(solver, target, q, policy.keep))
                 result.push_back(q);
         }
-        finish(policy, result, sameConfigurationOn(solver, target));
+        complete(false);
         return;
     }
 
@@ -362,13 +416,16 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         sortAndDeduplicateSolutions(workspace.output, kSolutionDeduplicationTolerance);
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        // Written as "not within" so that a NaN error rejects the candidate.
-        if (!(poseError(solver.computeFk(q), perturbed) <= policy.gate))
+        // Written as "not within" so that a NaN error rejects the candidate. The gate is at least
+        // the first pass's: beside branch values a perturbed candidate comes out a few millimetres
+        // off its own target and still pulls onto the pose's solution, and pulling refuses every
+        // candidate that does not reach a solution.
+        if (!(poseError(solver.computeFk(q), perturbed) <= std::max(policy.gate, kFirstPassPoseError)))
             continue;
         if (pullOntoTarget(solver, target, q, policy.keep))
             result.push_back(q);
     }
-    finish(policy, result, sameConfigurationOn(solver, target));
+    complete(false);
 }
 
 template <class Solver>

@@ -4,6 +4,7 @@
 
 #include "chain_frame.h"
 #include "generated_ik/raw/graph_execution.h"
+#include "generated_ik/raw/spurious_root_deflation.h"
 #include "painting_six_axis_chain.h"
 #include "verified_ik.h"
 #include "yaik_base.h"
@@ -64,6 +65,8 @@ private:
     double m_k5;
     double m_k6;
     double m_k7;
+    /// The eight constant spurious roots of its root polynomial, left out of each root solve.
+    raw_ik::SpuriousRootDeflation m_deflation;
 };
 
 } // namespace orvo

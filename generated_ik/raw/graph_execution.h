@@ -129,8 +129,9 @@ private:
 /// The root node common to all graphs: solves the root system (L and its polynomial, then
 /// solveTangentRoots) and spawns one record per root, the root in @p rootSlot, appended to node 2.
 /// No record when L or the leading widened coefficient has a non-finite inverse or no root is real.
+/// @p deflation (may be null) is the geometry's, see solveTangentRoots.
 template <int N>
-void solveRootNode(const RootSystem& system, int rootSlot, GraphRun<N>& run);
+void solveRootNode(const RootSystem& system, int rootSlot, GraphRun<N>& run, const SpuriousRootDeflation* deflation);
 
 /// Runs a graph on @p target: resets the queue and the node lists to the graph's node count, runs
 /// the root node (graph.buildRootSystem) and the node steps (graph.runNodeSteps), then appends the
@@ -143,13 +144,16 @@ void solveRootNode(const RootSystem& system, int rootSlot, GraphRun<N>& run);
 /// the node count, a malformed graph) propagates.
 template <class Graph>
 void runRawIkGraph(const Graph& graph, const Eigen::Matrix4d& target, SolutionQueue<Graph::kRecordSize>& queue,
-                   NodeIndexWorkspace& nodes, std::vector<YaikSolution>& output);
+                   NodeIndexWorkspace& nodes, std::vector<YaikSolution>& output,
+                   const SpuriousRootDeflation* deflation = nullptr);
 
 /// The raw solutions of @p target (in the graph's raw frame) in @p workspace.output: empties it,
 /// reserves room for kListCapacity entries, then runs the graph. At most kListCapacity solutions,
-/// unverified, in raw convention. The workspace may be reused for the next target.
+/// unverified, in raw convention. The workspace may be reused for the next target. @p deflation
+/// (SpuriousRootDeflation::findFor(graph), or null) only makes the root node cheaper.
 template <class Graph>
-void computeRawIk(const Graph& graph, const Eigen::Matrix4d& target, RawIkWorkspace<Graph::kRecordSize>& workspace);
+void computeRawIk(const Graph& graph, const Eigen::Matrix4d& target, RawIkWorkspace<Graph::kRecordSize>& workspace,
+                  const SpuriousRootDeflation* deflation = nullptr);
 
 template <int N>
 template <class Step>
@@ -193,20 +197,20 @@ void GraphRun<N>::spawn(int slot, double value, int32_t successor)
 }
 
 template <int N>
-void solveRootNode(const RootSystem& system, int rootSlot, GraphRun<N>& run)
+void solveRootNode(const RootSystem& system, int rootSlot, GraphRun<N>& run, const SpuriousRootDeflation* deflation)
 {
     TangentCoefficients coeffX2, coeffX1, coeffX0;
     if (!calcRootPolynomial(system, coeffX2, coeffX1, coeffX0))
         return;
     std::array<double, kMaxTangentRoots> angles;
-    const int32_t count = solveTangentRoots(coeffX2, coeffX1, coeffX0, angles);
+    const int32_t count = solveTangentRoots(coeffX2, coeffX1, coeffX0, angles, deflation);
     for (int32_t i = 0; i < count; ++i)
         run.spawn(rootSlot, angles[static_cast<std::size_t>(i)], kFirstNodeAfterRoot);
 }
 
 template <class Graph>
 void runRawIkGraph(const Graph& graph, const Eigen::Matrix4d& target, SolutionQueue<Graph::kRecordSize>& queue,
-                   NodeIndexWorkspace& nodes, std::vector<YaikSolution>& output)
+                   NodeIndexWorkspace& nodes, std::vector<YaikSolution>& output, const SpuriousRootDeflation* deflation)
 {
     const RawTarget t(target);
     queue.reset();
@@ -216,7 +220,7 @@ void runRawIkGraph(const Graph& graph, const Eigen::Matrix4d& target, SolutionQu
         RootSystem system;
         system.setZero();
         graph.buildRootSystem(t, system);
-        solveRootNode(system, Graph::kRootSlot, run);
+        solveRootNode(system, Graph::kRootSlot, run, deflation);
     }
     graph.runNodeSteps(t, run);
     for (int32_t i = 0; i < queue.count(); ++i) {
@@ -231,12 +235,13 @@ void runRawIkGraph(const Graph& graph, const Eigen::Matrix4d& target, SolutionQu
 }
 
 template <class Graph>
-void computeRawIk(const Graph& graph, const Eigen::Matrix4d& target, RawIkWorkspace<Graph::kRecordSize>& workspace)
+void computeRawIk(const Graph& graph, const Eigen::Matrix4d& target, RawIkWorkspace<Graph::kRecordSize>& workspace,
+                  const SpuriousRootDeflation* deflation)
 {
     workspace.output.clear();
     if (workspace.output.capacity() < static_cast<std::size_t>(kListCapacity))
         workspace.output.reserve(static_cast<std::size_t>(kListCapacity));
-    runRawIkGraph(graph, target, workspace.queue, workspace.nodes, workspace.output);
+    runRawIkGraph(graph, target, workspace.queue, workspace.nodes, workspace.output, deflation);
 }
 
 } // namespace orvo::raw_ik

@@ -17,12 +17,13 @@ double withSignOf(double magnitude, double sign) { return sign >= 0.0 ? std::abs
 
 } // namespace
 
-bool calcHessenbergEigenvalues(const CompanionMatrix& matrix, TangentEigenvalues& eigenvalues)
+template <int N>
+bool calcHessenbergEigenvalues(const CompanionMatrix<N>& matrix, CompanionEigenvalues<N>& eigenvalues)
 {
     if (!matrix.allFinite())
         return false;
-    CompanionMatrix a = Eigen::HessenbergDecomposition<CompanionMatrix>(matrix).matrixH();
-    constexpr int n = 24;
+    CompanionMatrix<N> a = Eigen::HessenbergDecomposition<CompanionMatrix<N>>(matrix).matrixH();
+    constexpr int n = N;
     constexpr double eps = std::numeric_limits<double>::epsilon();
     double norm = 0.0;
     for (int i = 0; i < n; ++i)
@@ -139,29 +140,41 @@ bool calcHessenbergEigenvalues(const CompanionMatrix& matrix, TangentEigenvalues
                 z = r / s;
                 q /= p;
                 r /= p;
-                for (int j = k; j <= nn; ++j) {
-                    double h = a(k, j) + q * a(k + 1, j);
-                    if (k != nn - 1) {
-                        h += r * a(k + 2, j);
+                // The reflector acts on three rows and columns, on two at the last step; the two
+                // cases are separate loops so that neither tests the case per entry.
+                const int last = std::min(nn, k + 3);
+                if (k != nn - 1) {
+                    for (int j = k; j <= nn; ++j) {
+                        const double h = a(k, j) + q * a(k + 1, j) + r * a(k + 2, j);
+                        a(k, j) -= h * x;
+                        a(k + 1, j) -= h * y;
                         a(k + 2, j) -= h * z;
                     }
-                    a(k + 1, j) -= h * y;
-                    a(k, j) -= h * x;
-                }
-                const int last = std::min(nn, k + 3);
-                for (int i = l; i <= last; ++i) {
-                    double h = x * a(i, k) + y * a(i, k + 1);
-                    if (k != nn - 1) {
-                        h += z * a(i, k + 2);
+                    for (int i = l; i <= last; ++i) {
+                        const double h = x * a(i, k) + y * a(i, k + 1) + z * a(i, k + 2);
+                        a(i, k) -= h;
+                        a(i, k + 1) -= h * q;
                         a(i, k + 2) -= h * r;
                     }
-                    a(i, k + 1) -= h * q;
-                    a(i, k) -= h;
+                } else {
+                    for (int j = k; j <= nn; ++j) {
+                        const double h = a(k, j) + q * a(k + 1, j);
+                        a(k, j) -= h * x;
+                        a(k + 1, j) -= h * y;
+                    }
+                    for (int i = l; i <= last; ++i) {
+                        const double h = x * a(i, k) + y * a(i, k + 1);
+                        a(i, k) -= h;
+                        a(i, k + 1) -= h * q;
+                    }
                 }
             }
         } while (l < nn - 1);
     }
     return eigenvalues.allFinite();
 }
+
+template bool calcHessenbergEigenvalues<16>(const CompanionMatrix<16>&, CompanionEigenvalues<16>&);
+template bool calcHessenbergEigenvalues<24>(const CompanionMatrix<24>&, CompanionEigenvalues<24>&);
 
 } // namespace orvo::raw_ik

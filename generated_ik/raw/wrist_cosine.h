@@ -13,6 +13,11 @@ namespace orvo::raw_ik {
 /// the pose loses that solution. Candidates are checked by forward kinematics afterwards, so the
 /// margin cannot admit a wrong solution.
 constexpr double kWristCosineRounding = 1e-10;
+/// How far beyond ±1 the argument may come out and still be taken as ±1. Wider than the rounding
+/// of the argument itself: the root's own error (about 1e-11) reaches the argument divided by a
+/// sine of the record (θ5's argument is g / sin θ4), and an argument 1e-8 beyond ±1 is a joint
+/// within about 1.4e-4 rad of the branch value, which polishing closes.
+constexpr double kWristCosineOvershoot = 1e-8;
 
 /// |sin θ4| below which a record of the general wrist branch also sends a copy with θ4 at exactly 0
 /// or π down the special branch. Just beside those values the general branch divides by the tiny
@@ -21,13 +26,13 @@ constexpr double kWristCosineRounding = 1e-10;
 /// verification to polish it onto the pose.
 constexpr double kNearWristBranch = 1e-3;
 
-/// Takes @p v beyond ±1 by at most kWristCosineRounding as ±1; false, leaving @p v, when it lies
+/// Takes @p v beyond ±1 by at most kWristCosineOvershoot as ±1; false, leaving @p v, when it lies
 /// farther out or is NaN (the candidate is dropped).
 inline bool clampWristCosine(double& v)
 {
     if (std::abs(v) <= 1.0)
         return true;
-    if (!(std::abs(v) <= 1.0 + kWristCosineRounding))
+    if (!(std::abs(v) <= 1.0 + kWristCosineOvershoot))
         return false;
     v = std::copysign(1.0, v);
     return true;

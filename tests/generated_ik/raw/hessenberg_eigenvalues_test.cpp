@@ -29,7 +29,7 @@ TEST(CalcHessenbergEigenvalues, MatchesEigensOwnEigenvalues)
 {
     test::Random random(131);
     for (int i = 0; i < 200; ++i) {
-        CompanionMatrix m;
+        CompanionMatrix<24> m;
         for (int r = 0; r < 24; ++r)
             for (int c = 0; c < 24; ++c)
                 m(r, c) = random.uniform(-1.0, 1.0);
@@ -40,7 +40,7 @@ TEST(CalcHessenbergEigenvalues, MatchesEigensOwnEigenvalues)
         SCOPED_TRACE(i);
         TangentEigenvalues ours;
         ASSERT_TRUE(calcHessenbergEigenvalues(m, ours));
-        const Eigen::EigenSolver<CompanionMatrix> eigen(m, false);
+        const Eigen::EigenSolver<CompanionMatrix<24>> eigen(m, false);
         ASSERT_EQ(eigen.info(), Eigen::Success);
         // Each of Eigen's eigenvalues is matched by one of ours, and the sums agree.
         std::vector<std::complex<double>> left = sorted(ours);
@@ -58,7 +58,7 @@ TEST(CalcHessenbergEigenvalues, MatchesEigensOwnEigenvalues)
 
 TEST(CalcHessenbergEigenvalues, DiagonalAndRotationBlocksAreExact)
 {
-    CompanionMatrix m = CompanionMatrix::Zero();
+    CompanionMatrix<24> m = CompanionMatrix<24>::Zero();
     for (int i = 0; i < 24; i += 2) {
         m(i, i) = m(i + 1, i + 1) = 0.5 * i;
         m(i, i + 1) = 1.0;
@@ -77,7 +77,7 @@ TEST(CalcHessenbergEigenvalues, DiagonalAndRotationBlocksAreExact)
 
 TEST(CalcHessenbergEigenvalues, NonFiniteInputFails)
 {
-    CompanionMatrix m = CompanionMatrix::Identity();
+    CompanionMatrix<24> m = CompanionMatrix<24>::Identity();
     TangentEigenvalues values;
     m(3, 5) = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(calcHessenbergEigenvalues(m, values));

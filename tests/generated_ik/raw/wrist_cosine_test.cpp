@@ -14,10 +14,10 @@ TEST(ClampWristCosine, TakesARoundingBeyondOneAsOne)
         double v = sign * (1.0 + 4e-16);
         EXPECT_TRUE(clampWristCosine(v));
         EXPECT_EQ(v, sign);
-        v = sign * (1.0 + kWristCosineRounding);
+        v = sign * (1.0 + kWristCosineOvershoot);
         EXPECT_TRUE(clampWristCosine(v));
         EXPECT_EQ(v, sign);
-        v = sign * (1.0 + 1e-9);
+        v = sign * (1.0 + 1e-7);
         EXPECT_FALSE(clampWristCosine(v));
         v = sign * (1.0 - 1e-11);
         EXPECT_TRUE(clampWristCosine(v));
@@ -39,7 +39,7 @@ TEST(SnapWristCosine, TakesAValueWithinTheMarginOfOneAsOne)
         v = sign * (1.0 - 1e-9);
         EXPECT_TRUE(snapWristCosine(v));
         EXPECT_EQ(v, sign * (1.0 - 1e-9));
-        v = sign * (1.0 + 1e-9);
+        v = sign * (1.0 + 1e-7);
         EXPECT_FALSE(snapWristCosine(v));
     }
     double nan = std::numeric_limits<double>::quiet_NaN();
