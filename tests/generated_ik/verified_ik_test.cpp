@@ -272,6 +272,37 @@ TYPED_TEST(VerifiedIk, NumericalSolutionsAreListed)
     EXPECT_GE(totalConverged, totalPoses);
 }
 
+// Several joints at once at 0, ±π/2, π or just beside them (the zero pose among them), where the
+// graphs' special branches meet: a reachable target never gets an empty answer, every solution is
+// exact, and a pose away from a singularity (its own solution isolated) finds its own joints.
+TYPED_TEST(VerifiedIk, CombinedSpecialValuesGiveTheirOwnJoints)
+{
+    const auto solver = TypeParam::create();
+    const std::array<double, 7> values = {0.0, M_PI / 2, -M_PI / 2, M_PI, 1e-9, -1e-6, 3e-5};
+    test::Random random(87);
+    Found regular;
+    for (int i = 0; i < 600 / kPoseScale; ++i) {
+        YaikSolution q{};
+        if (i > 0)
+            for (double& v : q)
+                v = random.uniform(0.0, 1.0) < 0.7 ? values[static_cast<size_t>(random.uniform(0.0, 6.999))]
+                                                   : random.uniform(-M_PI, M_PI);
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        const std::vector<Jps> solutions = solver.solveIk(target);
+        EXPECT_FALSE(solutions.empty());
+        expectExactSolutions(solver, target, solutions);
+        TwistJacobian jacobian;
+        solver.computeTwistJacobian(q, jacobian);
+        if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
+            continue;
+        ++regular.poses;
+        regular.close += closestDistance(solutions, q) <= kMergedJoints ? 1 : 0;
+    }
+    std::printf("[ rates    ] combined, regular: %d of %d to 7e-3\n", regular.close, regular.poses);
+    EXPECT_GE(regular.close, regular.poses * 98 / 100);
+}
+
 TYPED_TEST(VerifiedIk, UnreachableOrBrokenTargetsGiveNoSolution)
 {
     const auto solver = TypeParam::create();
