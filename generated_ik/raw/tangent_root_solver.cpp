@@ -26,14 +26,57 @@ Matrix12d widen(const TangentCoefficients& q)
     return e;
 }
 
+/// 1-norm condition number of the leading coefficient above which its companion matrix is taken
+/// as singular: its entries then carry errors of about ε·cond and the roots with them. The root
+/// variable tan(θ/2) is infinite at a half turn θ = ±π, so a pose with a solution there (the
+/// painting arm's raw θ4 = π beside its J4 = ±π/2, a root joint at ±π) makes the leading
+/// coefficient singular up to rounding (measured cond above 1e17 there, below 1e12 in random poses).
+constexpr double kSingularLeadingCondition = 1e14;
+/// tan(ψ/2) of the turn ψ of the root variable used for a singular leading coefficient: a root at
+/// ψ + π is as rare as one at π in a random pose, and it is not a branch value of any graph.
+constexpr double kTurnTangent = 0.5;
+constexpr double kHalfTurn = 3.141592653589793;
+
+double normOne(const Matrix12d& m) { return m.cwiseAbs().colwise().sum().maxCoeff(); }
+
+bool isSingularLeading(const Matrix12d& leading, const Matrix12d& inverse)
+{
+    return !inverse.allFinite() || !(normOne(leading) * normOne(inverse) <= kSingularLeadingCondition);
+}
+
+/// The roots of the polynomial in the turned variable y = tan((θ − ψ)/2), x = (y + t)/(1 − t·y),
+/// t = tan(ψ/2): (1 − t·y)²·P(x) = Q2·y² + Q1·y + Q0, whose leading coefficient Q2 = t²·P(−1/t)
+/// is regular unless θ = ψ + π is a root as well. The angles come back turned by ψ.
+int32_t solveTurnedTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
+                                const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles)
+{
+    constexpr double t = kTurnTangent;
+    const TangentCoefficients turnedX2 = coeffX2 - t * coeffX1 + (t * t) * coeffX0;
+    const TangentCoefficients turnedX1 = (2.0 * t) * (coeffX2 - coeffX0) + (1.0 - t * t) * coeffX1;
+    const TangentCoefficients turnedX0 = (t * t) * coeffX2 + t * coeffX1 + coeffX0;
+    const Matrix12d leading = widen(turnedX2);
+    if (isSingularLeading(leading, Eigen::PartialPivLU<Matrix12d>(leading).inverse()))
+        return 0;
+    const int32_t count = solveTangentRoots(turnedX2, turnedX1, turnedX0, angles);
+    const double turn = 2.0 * std::atan(t);
+    for (int32_t i = 0; i < count; ++i) {
+        double& angle = angles[static_cast<std::size_t>(i)];
+        angle += turn;
+        if (angle > kHalfTurn)
+            angle -= 2.0 * kHalfTurn;
+    }
+    return count;
+}
+
 } // namespace
 
 int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
                           const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles)
 {
-    const Matrix12d inverse = Eigen::PartialPivLU<Matrix12d>(widen(coeffX2)).inverse();
-    if (!inverse.allFinite())
-        return 0;
+    const Matrix12d leading = widen(coeffX2);
+    const Matrix12d inverse = Eigen::PartialPivLU<Matrix12d>(leading).inverse();
+    if (isSingularLeading(leading, inverse))
+        return solveTurnedTangentRoots(coeffX2, coeffX1, coeffX0, angles);
 
     // Companion linearisation of E2·x² + E1·x + E0: its eigenvalues are the roots of the determinant.
     Matrix24d companion = Matrix24d::Zero();

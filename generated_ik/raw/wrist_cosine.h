@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo::raw_ik {
@@ -40,6 +41,22 @@ inline bool clampWristCosine(double& v)
 inline bool snapWristCosine(double& v)
 {
     if (!clampWristCosine(v))
+        return false;
+    if (std::abs(v) >= 1.0 - kWristCosineRounding)
+        v = std::copysign(1.0, v);
+    return true;
+}
+
+/// As snapWristCosine for the θ5 arcsine argument v = g / sin θ4, with the margin beyond ±1
+/// widened by 1 / sin²θ4 (sin θ4 taken no smaller than kNearWristBranch). sin θ4 comes from a
+/// wrist cosine m known to about 1e-11: √(1 − m²) then carries a relative error of about
+/// 1e-11 / sin²θ4, and so does v. At θ5 = ±π/2 (v exactly ±1) with sin θ4 = 0.04 it comes out
+/// 1 + 3e-9, beyond the plain margin, and the pose would lose that solution. Values inside ±1 are
+/// snapped with the plain margin only, so the arcsine of a genuine argument stays as computed.
+inline bool snapWristQuotient(double& v, double sinTheta4)
+{
+    const double sine = std::max(std::abs(sinTheta4), kNearWristBranch);
+    if (!(std::abs(v) <= 1.0 + kWristCosineRounding / (sine * sine)))
         return false;
     if (std::abs(v) >= 1.0 - kWristCosineRounding)
         v = std::copysign(1.0, v);

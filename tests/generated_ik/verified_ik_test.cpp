@@ -155,16 +155,14 @@ YaikSolution specialJoints(const SpecialCase& c, YaikSolution q)
     return q;
 }
 
-/// The special poses where the root polynomial has a near-double root that the eigenvalues resolve
-/// only to about 1e-4, too far off for polishing in a few percent of the poses: CVR038 at J5 = ±π/2,
-/// HC10 at J3 = −π/2, the painting arm at J4 = π/2 (measured 97.3 % to 98 % of 300 poses found).
+/// HC10 at J3 = −π/2, its raw root θ3 at −π/2: the elbow is nearly stretched there (beside the
+/// pose's own solution lies a second one at θ3 + 2·d·sin θ4 / c3), the graph holds the root back
+/// (its θ4 step divides by cos θ3), and the nudged target's solutions next to it have θ4 off by
+/// tenths of a radian, too far for polishing: 293 of 300 poses found (the other cases: 299 or 300).
 template <class Sample>
-bool isNearDoubleRoot(const SpecialCase& c)
+bool isHeldBackAtStretchedElbow(const SpecialCase& c)
 {
-    using Solver = typename Sample::Solver;
-    return (std::is_same_v<Solver, YaikOffsetWristDensoCVR038> && c.kind == Special::J5 && std::abs(c.value) == M_PI / 2) ||
-           (std::is_same_v<Solver, YaikOffsetWristYaskawaHC10> && c.kind == Special::J3) ||
-           (std::is_same_v<Solver, YaikRobotPaintingSixAxis> && c.kind == Special::J4 && c.value == M_PI / 2);
+    return std::is_same_v<typename Sample::Solver, YaikOffsetWristYaskawaHC10> && c.kind == Special::J3;
 }
 
 /// How many of the poses had their own joints among the solutions, to kExact and to kMergedJoints.
@@ -219,7 +217,7 @@ TYPED_TEST(VerifiedIk, SpecialPosesGiveExactSolutionsWithTheirOwnJoints)
         }
         std::printf("[ rates    ] %s: %d of %d exact, %d to 7e-3\n", describe(special).c_str(), found.exact, found.poses,
                     found.close);
-        EXPECT_GE(found.close, found.poses * (isNearDoubleRoot<TypeParam>(special) ? 97 : 99) / 100);
+        EXPECT_GE(found.close, found.poses * (isHeldBackAtStretchedElbow<TypeParam>(special) ? 97 : 99) / 100);
     }
 }
 
