@@ -173,8 +173,8 @@ bool isNearHalfTurn(double angle);
 /// accuracy), so the perturbed second pass runs, which moves the root off that value.
 bool isAtBranchValue(double angle);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
-/// @p rawTarget moved by kNudge rad about (1, 1, 1) and by kNudge m along (−1, −1, −1).
-Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget);
+/// @p rawTarget moved by @p size rad about (1, 1, 1) and by @p size m along (−1, −1, −1).
+Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget, double size);
 void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result, const SameConfiguration& same);
 
 /// Whether @p a and @p b, solutions of @p target within the de-duplication tolerance of each
@@ -330,10 +330,14 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         }
     }
     // A root the graph could not finish: the nudged target moves it just off its branch value, and
-    // its solutions lie so close to the target's that polishing reaches them directly.
-    if (rootHeldBack && allowRetry)
-        appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget)), workspace, result,
-                             [](YaikSolution&) {});
+    // its solutions lie so close to the target's that polishing reaches them directly. Nudged both
+    // ways: a target within kNudge of the workspace boundary (the HC10 elbow beside its stretched
+    // pose at θ3 = −π/2) loses the solution on the side that moves it out.
+    if (rootHeldBack && allowRetry) {
+        for (double size : {kNudge, -kNudge})
+            appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget, size)), workspace, result,
+                                 [](YaikSolution&) {});
+    }
     if (policy.sortAfterFirstPass)
         sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance, sameConfigurationOn(solver, target));
 

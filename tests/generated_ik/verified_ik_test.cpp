@@ -6,7 +6,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <type_traits>
 
 #include <Eigen/SVD>
 #include <gtest/gtest.h>
@@ -155,16 +154,6 @@ YaikSolution specialJoints(const SpecialCase& c, YaikSolution q)
     return q;
 }
 
-/// HC10 at J3 = −π/2, its raw root θ3 at −π/2: the elbow is nearly stretched there (beside the
-/// pose's own solution lies a second one at θ3 + 2·d·sin θ4 / c3), the graph holds the root back
-/// (its θ4 step divides by cos θ3), and the nudged target's solutions next to it have θ4 off by
-/// tenths of a radian, too far for polishing: 293 of 300 poses found (the other cases: 299 or 300).
-template <class Sample>
-bool isHeldBackAtStretchedElbow(const SpecialCase& c)
-{
-    return std::is_same_v<typename Sample::Solver, YaikOffsetWristYaskawaHC10> && c.kind == Special::J3;
-}
-
 /// How many of the poses had their own joints among the solutions, to kExact and to kMergedJoints.
 struct Found
 {
@@ -217,7 +206,7 @@ TYPED_TEST(VerifiedIk, SpecialPosesGiveExactSolutionsWithTheirOwnJoints)
         }
         std::printf("[ rates    ] %s: %d of %d exact, %d to 7e-3\n", describe(special).c_str(), found.exact, found.poses,
                     found.close);
-        EXPECT_GE(found.close, found.poses * (isHeldBackAtStretchedElbow<TypeParam>(special) ? 97 : 99) / 100);
+        EXPECT_GE(found.close, found.poses * 99 / 100);
     }
 }
 
