@@ -30,8 +30,10 @@ Matrix12d widen(const TangentCoefficients& q)
 /// as singular: its entries then carry errors of about ε·cond and the roots with them. The root
 /// variable tan(θ/2) is infinite at a half turn θ = ±π, so a pose with a solution there (the
 /// painting arm's raw θ4 = π beside its J4 = ±π/2, a root joint at ±π) makes the leading
-/// coefficient singular up to rounding (measured cond above 1e17 there, below 1e12 in random poses).
-constexpr double kSingularLeadingCondition = 1e14;
+/// coefficient singular up to rounding: measured cond above 1e17 there, at most 1.6e11 in 2000
+/// random poses (painting, HC10, CVR038); the painting arm at J4 = π/2 − 3e-5 needs the turn from
+/// about 1e12 on.
+constexpr double kSingularLeadingCondition = 1e12;
 /// tan(ψ/2) of the turn ψ of the root variable used for a singular leading coefficient: a root at
 /// ψ + π is as rare as one at π in a random pose, and it is not a branch value of any graph.
 constexpr double kTurnTangent = 0.5;
@@ -46,7 +48,8 @@ bool isSingularLeading(const Matrix12d& leading, const Matrix12d& inverse)
 
 /// The roots of the polynomial in the turned variable y = tan((θ − ψ)/2), x = (y + t)/(1 − t·y),
 /// t = tan(ψ/2): (1 − t·y)²·P(x) = Q2·y² + Q1·y + Q0, whose leading coefficient Q2 = t²·P(−1/t)
-/// is regular unless θ = ψ + π is a root as well. The angles come back turned by ψ.
+/// is regular unless θ = ψ + π is a root as well. The angles come back turned by ψ. Returns −1,
+/// writing nothing, when Q2 is singular too.
 int32_t solveTurnedTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
                                 const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles)
 {
@@ -56,7 +59,7 @@ int32_t solveTurnedTangentRoots(const TangentCoefficients& coeffX2, const Tangen
     const TangentCoefficients turnedX0 = (t * t) * coeffX2 + t * coeffX1 + coeffX0;
     const Matrix12d leading = widen(turnedX2);
     if (isSingularLeading(leading, Eigen::PartialPivLU<Matrix12d>(leading).inverse()))
-        return 0;
+        return -1;
     const int32_t count = solveTangentRoots(turnedX2, turnedX1, turnedX0, angles);
     const double turn = 2.0 * std::atan(t);
     for (int32_t i = 0; i < count; ++i) {
@@ -75,8 +78,12 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
 {
     const Matrix12d leading = widen(coeffX2);
     const Matrix12d inverse = Eigen::PartialPivLU<Matrix12d>(leading).inverse();
-    if (isSingularLeading(leading, inverse))
-        return solveTurnedTangentRoots(coeffX2, coeffX1, coeffX0, angles);
+    // Singular in both variables (roots near π and near ψ + π): the plain one, as far as it goes.
+    if (isSingularLeading(leading, inverse)) {
+        const int32_t turned = solveTurnedTangentRoots(coeffX2, coeffX1, coeffX0, angles);
+        if (turned >= 0 || !inverse.allFinite())
+            return std::max(turned, 0);
+    }
 
     // Companion linearisation of E2·x² + E1·x + E0: its eigenvalues are the roots of the determinant.
     Matrix24d companion = Matrix24d::Zero();

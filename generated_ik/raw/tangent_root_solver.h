@@ -31,9 +31,11 @@ using TangentEigenvalues = Eigen::Matrix<std::complex<double>, 24, 1>;
 /// decomposition delivers the roots, without sorting or de-duplication, and returns their number.
 /// When E(coeffX2) is singular or nearly so (a root at or near the half turn θ = π, where x is
 /// infinite), the polynomial is solved in the variable tan((θ − ψ)/2) of a turned angle instead,
-/// which finds the half-turn root and keeps the others accurate.
-/// Returns 0 and writes nothing when the leading coefficient is singular in both variables or when
-/// the eigenvalue decomposition does not succeed (NaN or infinite input, no convergence).
+/// which finds the half-turn root and keeps the others accurate (where the turned one is singular
+/// as well, the plain variable serves as far as it goes).
+/// Returns 0 and writes nothing when the leading coefficient has an inverse with a non-finite
+/// entry in both variables or when the eigenvalue decomposition does not succeed (NaN or infinite
+/// input, no convergence).
 int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
                           const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles);
 

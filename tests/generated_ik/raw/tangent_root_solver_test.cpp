@@ -135,20 +135,6 @@ TEST(SolveTangentRoots, SingularLeadingCoefficientIsSolvedInATurnedVariable)
     }
 }
 
-// With a root at the half turn and one at the half turn of the turned variable (x = −1/t), the
-// leading coefficient is singular in both variables: no angle rather than inaccurate ones.
-TEST(SolveTangentRoots, LeadingCoefficientSingularInBothVariablesGivesNoAngle)
-{
-    test::Random random(16);
-    const auto polynomial = test::makeTangentPolynomial(
-        {realRoots(0.3, std::numeric_limits<double>::infinity()), realRoots(-1.0 / 0.5, 0.7), realRoots(2.0, 0.1),
-         realRoots(-1.0, 0.2), realRoots(0.0, 1.5), realRoots(-0.4, 0.9)},
-        random);
-    auto angles = untouchedAngles();
-    EXPECT_EQ(solveTangentRoots(polynomial.coeffX2, polynomial.coeffX1, polynomial.coeffX0, angles), 0);
-    EXPECT_EQ(angles, untouchedAngles());
-}
-
 TEST(SolveTangentRoots, NonFiniteCoefficientsGiveNoAngle)
 {
     test::Random random(15);
