@@ -146,9 +146,9 @@ bool shouldRetry(const VerifiedIkPolicy& policy, size_t kept, bool special, bool
     return false;
 }
 
-Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget)
+Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget, double size)
 {
-    return perturbTargetPoseAboutAxis(rawTarget, Eigen::Vector3d::Ones(), kNudge, Eigen::Vector3d::Constant(kNudge));
+    return perturbTargetPoseAboutAxis(rawTarget, Eigen::Vector3d::Ones(), size, Eigen::Vector3d::Constant(size));
 }
 
 Eigen::Matrix4d turnAboutRootAxis(const Eigen::Matrix4d& target, int rootJoint, double angle)

@@ -194,8 +194,8 @@ bool isAtBranchValue(double angle);
 /// Whether any joint of @p raw is at a branch value (isAtBranchValue).
 bool hasJointAtBranchValue(const YaikSolution& raw);
 Eigen::Matrix4d perturb(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& rawTarget, bool special);
-/// @p rawTarget moved by kNudge rad about (1, 1, 1) and by kNudge m along (−1, −1, −1).
-Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget);
+/// @p rawTarget moved by @p size rad about (1, 1, 1) and by @p size m along (−1, −1, −1).
+Eigen::Matrix4d nudge(const Eigen::Matrix4d& rawTarget, double size);
 void finish(const VerifiedIkPolicy& policy, std::vector<YaikSolution>& result, const SameConfiguration& same);
 
 /// Whether @p a and @p b, solutions of @p target within the de-duplication tolerance of each
@@ -374,10 +374,14 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     // A root the graph could not finish, or a candidate with a joint at a branch value, where the
     // graph's special branches may have lost a sibling solution (the Pro1300 with J2 = J3 = 0 and
     // J5 = π/2): the nudged target moves them just off those values, and its solutions lie so
-    // close to the target's that polishing reaches them directly.
-    if ((rootHeldBack || branchValueMet) && allowRetry)
-        appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget)), workspace, result,
-                             [](YaikSolution&) {});
+    // close to the target's that polishing reaches them directly. Nudged both ways: a target within
+    // kNudge of the workspace boundary (the HC10 elbow beside its stretched pose at θ3 = −π/2)
+    // loses the solution on the side that moves it out.
+    if ((rootHeldBack || branchValueMet) && allowRetry) {
+        for (double size : {kNudge, -kNudge})
+            appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget, size)), workspace, result,
+                                 [](YaikSolution&) {});
+    }
     if (policy.sortAfterFirstPass)
         sortAndDeduplicateSolutions(result, kSolutionDeduplicationTolerance, sameConfigurationOn(solver, target));
 

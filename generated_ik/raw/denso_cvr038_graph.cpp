@@ -107,9 +107,11 @@ void branchTheta5(const RawTarget& t, Run& run)
 {
     run.visit(5, [&](int32_t index, Record& r) {
         const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for θ4.
-        double s = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kTheta4]);
-        if (!snapWristCosine(s)) {
+        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
+        // smaller sin θ4: snapped as for θ4, within a margin that grows with 1 / sin²θ4.
+        const double s4 = std::sin(r[kTheta4]);
+        double s = (c1 * t.r23 - s1 * t.r13) / s4;
+        if (!snapWristQuotient(s, s4)) {
             run.invalidate(index);
             return;
         }

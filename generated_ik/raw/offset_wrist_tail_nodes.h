@@ -231,9 +231,10 @@ inline void node7(const Inputs& in, Run& run)
 {
     run.visit(7, [&](int32_t index, Record& r) {
         const Angles a(in, r);
-        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for θ4.
+        // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
+        // smaller S4: snapped as for θ4, within a margin that grows with 1 / S4².
         double t = a.g / a.s4;
-        if (!snapWristCosine(t)) {
+        if (!snapWristQuotient(t, a.s4)) {
             run.invalidate(index);
             return;
         }

@@ -305,9 +305,11 @@ void runNode7(const Context& c, Run& run)
     const RawTarget& t = c.t;
     run.visit(7, [&](int32_t index, Record& r) {
         const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        // At q5 = ±π/2 the argument is ±1 and comes out beyond it by rounding: snapped as for q4.
-        double x = (c1 * t.r23 - s1 * t.r13) / std::sin(r[kQ4]);
-        if (!snapWristCosine(x)) {
+        // At q5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
+        // smaller sin q4: snapped as for q4, within a margin that grows with 1 / sin²q4.
+        const double s4 = std::sin(r[kQ4]);
+        double x = (c1 * t.r23 - s1 * t.r13) / s4;
+        if (!snapWristQuotient(x, s4)) {
             run.invalidate(index);
             return;
         }

@@ -42,6 +42,61 @@ int32_t selectRealRootsOf(const CompanionMatrix<N>& companion, std::array<double
     return selectRealTangentRoots(eigenvalues, angles);
 }
 
+// 1-norm condition number of the leading coefficient above which its companion matrix is taken
+// as singular: its entries then carry errors of about ε·cond and the roots with them. The root
+// variable tan(θ/2) is infinite at a half turn θ = ±π, so a pose with a solution there (the
+// painting arm's raw θ4 = π beside its J4 = ±π/2, a root joint at ±π) makes the leading
+// coefficient singular up to rounding: measured cond above 1e17 there, at most 1.6e11 in 2000
+// random poses (painting, HC10, CVR038); the painting arm at J4 = π/2 − 3e-5 needs the turn from
+// about 1e12 on.
+constexpr double kSingularLeadingCondition = 1e12;
+// tan(ψ/2) of the turn ψ of the root variable used for a singular leading coefficient: a root at
+// ψ + π is as rare as one at π in a random pose, and it is not a branch value of any graph.
+constexpr double kTurnTangent = 0.5;
+constexpr double kHalfTurn = 3.141592653589793;
+
+double normOne(const Matrix12d& m) { return m.cwiseAbs().colwise().sum().maxCoeff(); }
+
+bool isSingularLeading(const Matrix12d& leading, const Matrix12d& inverse)
+{
+    return !inverse.allFinite() || !(normOne(leading) * normOne(inverse) <= kSingularLeadingCondition);
+}
+
+CompanionBlocks blocksOf(const Matrix12d& inverse, const TangentCoefficients& coeffX1, const TangentCoefficients& coeffX0)
+{
+    CompanionBlocks blocks;
+    blocks.b0.noalias() = -inverse * widen(coeffX0);
+    blocks.b1.noalias() = -inverse * widen(coeffX1);
+    return blocks;
+}
+
+// The roots of the polynomial in the turned variable y = tan((θ − ψ)/2), x = (y + t)/(1 − t·y),
+// t = tan(ψ/2): (1 − t·y)²·P(x) = Q2·y² + Q1·y + Q0, whose leading coefficient Q2 = t²·P(−1/t)
+// is regular unless θ = ψ + π is a root as well. The angles come back turned by ψ. Returns −1,
+// writing nothing, when Q2 is singular too. The turn maps the monomials' null vectors onto
+// themselves, so a geometry's @p deflation holds for the turned polynomial as well.
+int32_t solveTurnedTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,
+                                const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles,
+                                const SpuriousRootDeflation* deflation)
+{
+    constexpr double t = kTurnTangent;
+    const TangentCoefficients turnedX2 = coeffX2 - t * coeffX1 + (t * t) * coeffX0;
+    const TangentCoefficients turnedX1 = (2.0 * t) * (coeffX2 - coeffX0) + (1.0 - t * t) * coeffX1;
+    const TangentCoefficients turnedX0 = (t * t) * coeffX2 + t * coeffX1 + coeffX0;
+    const Matrix12d leading = widen(turnedX2);
+    if (isSingularLeading(leading, Eigen::PartialPivLU<Matrix12d>(leading).inverse()))
+        return -1;
+    const int32_t count = solveTangentRoots(turnedX2, turnedX1, turnedX0, angles, deflation);
+    const double turn = 2.0 * std::atan(t);
+    for (int32_t i = 0; i < count; ++i) {
+        double& angle = angles[static_cast<std::size_t>(i)];
+        angle += turn;
+        if (angle > kHalfTurn)
+            angle -= 2.0 * kHalfTurn;
+    }
+    return count;
+}
+
 } // namespace
 
 CompanionMatrix<24> CompanionBlocks::companion() const
@@ -60,8 +115,7 @@ bool calcCompanionBlocks(const TangentCoefficients& coeffX2, const TangentCoeffi
     const Matrix12d inverse = Eigen::PartialPivLU<Matrix12d>(widen(coeffX2)).inverse();
     if (!inverse.allFinite())
         return false;
-    blocks.b0.noalias() = -inverse * widen(coeffX0);
-    blocks.b1.noalias() = -inverse * widen(coeffX1);
+    blocks = blocksOf(inverse, coeffX1, coeffX0);
     return true;
 }
 
@@ -69,9 +123,15 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
                           const TangentCoefficients& coeffX0, std::array<double, kMaxTangentRoots>& angles,
                           const SpuriousRootDeflation* deflation)
 {
-    CompanionBlocks blocks;
-    if (!calcCompanionBlocks(coeffX2, coeffX1, coeffX0, blocks))
-        return 0;
+    const Matrix12d leading = widen(coeffX2);
+    const Matrix12d inverse = Eigen::PartialPivLU<Matrix12d>(leading).inverse();
+    // Singular in both variables (roots near π and near ψ + π): the plain one, as far as it goes.
+    if (isSingularLeading(leading, inverse)) {
+        const int32_t turned = solveTurnedTangentRoots(coeffX2, coeffX1, coeffX0, angles, deflation);
+        if (turned >= 0 || !inverse.allFinite())
+            return std::max(turned, 0);
+    }
+    const CompanionBlocks blocks = blocksOf(inverse, coeffX1, coeffX0);
     // The spurious roots sit apart exactly only up to rounding of B; a coupling far above that
     // (a geometry the deflation was not found for) takes the full problem.
     if (deflation != nullptr && deflation->isActive() && deflation->separates(blocks, kDeflationCoupling))

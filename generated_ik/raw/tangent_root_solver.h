@@ -49,10 +49,15 @@ class SpuriousRootDeflation;
 
 /// The angles θ = 2·atan(x) of the real roots x of det(E(coeffX2)·x² + E(coeffX1)·x + E(coeffX0)),
 /// where E widens a 6x9 coefficient to 12x12 (the equations times tα and as they are).
-/// Writes at most kMaxTangentRoots angles, in (−π, π), into @p angles in the order the eigenvalue
+/// Writes at most kMaxTangentRoots angles, in (−π, π], into @p angles in the order the eigenvalue
 /// decomposition delivers the roots, without sorting or de-duplication, and returns their number.
-/// Returns 0 and writes nothing when E(coeffX2) has an inverse with a non-finite entry or when the
-/// eigenvalue decomposition does not succeed (NaN or infinite input, no convergence).
+/// When E(coeffX2) is singular or nearly so (a root at or near the half turn θ = π, where x is
+/// infinite), the polynomial is solved in the variable tan((θ − ψ)/2) of a turned angle instead,
+/// which finds the half-turn root and keeps the others accurate (where the turned one is singular
+/// as well, the plain variable serves as far as it goes).
+/// Returns 0 and writes nothing when the leading coefficient has an inverse with a non-finite
+/// entry in both variables or when the eigenvalue decomposition does not succeed (NaN or infinite
+/// input, no convergence).
 /// With an active @p deflation of the geometry that separates this polynomial's spurious roots,
 /// only the 16x16 problem of its own roots is solved; the real roots are the same.
 int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoefficients& coeffX1,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo::raw_ik {
@@ -13,11 +14,6 @@ namespace orvo::raw_ik {
 /// the pose loses that solution. Candidates are checked by forward kinematics afterwards, so the
 /// margin cannot admit a wrong solution.
 constexpr double kWristCosineRounding = 1e-10;
-/// How far beyond ±1 the argument may come out and still be taken as ±1. Wider than the rounding
-/// of the argument itself: the root's own error (about 1e-11) reaches the argument divided by a
-/// sine of the record (θ5's argument is g / sin θ4), and an argument 1e-8 beyond ±1 is a joint
-/// within about 1.4e-4 rad of the branch value, which polishing closes.
-constexpr double kWristCosineOvershoot = 1e-8;
 
 /// |sin θ4| below which a record of the general wrist branch also sends a copy with θ4 at exactly 0
 /// or π down the special branch. Just beside those values the general branch divides by the tiny
@@ -26,13 +22,13 @@ constexpr double kWristCosineOvershoot = 1e-8;
 /// verification to polish it onto the pose.
 constexpr double kNearWristBranch = 1e-3;
 
-/// Takes @p v beyond ±1 by at most kWristCosineOvershoot as ±1; false, leaving @p v, when it lies
+/// Takes @p v beyond ±1 by at most kWristCosineRounding as ±1; false, leaving @p v, when it lies
 /// farther out or is NaN (the candidate is dropped).
 inline bool clampWristCosine(double& v)
 {
     if (std::abs(v) <= 1.0)
         return true;
-    if (!(std::abs(v) <= 1.0 + kWristCosineOvershoot))
+    if (!(std::abs(v) <= 1.0 + kWristCosineRounding))
         return false;
     v = std::copysign(1.0, v);
     return true;
@@ -45,6 +41,22 @@ inline bool clampWristCosine(double& v)
 inline bool snapWristCosine(double& v)
 {
     if (!clampWristCosine(v))
+        return false;
+    if (std::abs(v) >= 1.0 - kWristCosineRounding)
+        v = std::copysign(1.0, v);
+    return true;
+}
+
+/// As snapWristCosine for the θ5 arcsine argument v = g / sin θ4, with the margin beyond ±1
+/// widened by 1 / sin²θ4 (sin θ4 taken no smaller than kNearWristBranch). sin θ4 comes from a
+/// wrist cosine m known to about 1e-11: √(1 − m²) then carries a relative error of about
+/// 1e-11 / sin²θ4, and so does v. At θ5 = ±π/2 (v exactly ±1) with sin θ4 = 0.04 it comes out
+/// 1 + 3e-9, beyond the plain margin, and the pose would lose that solution. Values inside ±1 are
+/// snapped with the plain margin only, so the arcsine of a genuine argument stays as computed.
+inline bool snapWristQuotient(double& v, double sinTheta4)
+{
+    const double sine = std::max(std::abs(sinTheta4), kNearWristBranch);
+    if (!(std::abs(v) <= 1.0 + kWristCosineRounding / (sine * sine)))
         return false;
     if (std::abs(v) >= 1.0 - kWristCosineRounding)
         v = std::copysign(1.0, v);

@@ -6,7 +6,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <type_traits>
 
 #include <Eigen/SVD>
 #include <gtest/gtest.h>
@@ -155,18 +154,6 @@ YaikSolution specialJoints(const SpecialCase& c, YaikSolution q)
     return q;
 }
 
-/// The special poses where the root polynomial has a near-double root that the eigenvalues resolve
-/// only to about 1e-4, too far off for polishing in a few percent of the poses: CVR038 at J5 = ±π/2,
-/// HC10 at J3 = −π/2, the painting arm at J4 = π/2 (measured 97.3 % to 98 % of 300 poses found).
-template <class Sample>
-bool isNearDoubleRoot(const SpecialCase& c)
-{
-    using Solver = typename Sample::Solver;
-    return (std::is_same_v<Solver, YaikOffsetWristDensoCVR038> && c.kind == Special::J5 && std::abs(c.value) == M_PI / 2) ||
-           (std::is_same_v<Solver, YaikOffsetWristYaskawaHC10> && c.kind == Special::J3) ||
-           (std::is_same_v<Solver, YaikRobotPaintingSixAxis> && c.kind == Special::J4 && c.value == M_PI / 2);
-}
-
 /// How many of the poses had their own joints among the solutions, to kExact and to kMergedJoints.
 struct Found
 {
@@ -219,7 +206,7 @@ TYPED_TEST(VerifiedIk, SpecialPosesGiveExactSolutionsWithTheirOwnJoints)
         }
         std::printf("[ rates    ] %s: %d of %d exact, %d to 7e-3\n", describe(special).c_str(), found.exact, found.poses,
                     found.close);
-        EXPECT_GE(found.close, found.poses * (isNearDoubleRoot<TypeParam>(special) ? 97 : 99) / 100);
+        EXPECT_GE(found.close, found.poses * 99 / 100);
     }
 }
 

@@ -18,7 +18,8 @@ struct TangentPolynomial
 };
 
 /// A root polynomial whose 24 eigenvalues are the twelve roots of six scalar quadratics, each
-/// twice: quadratic i has the roots @p roots[i].first and .second (a complex pair or two reals).
+/// twice: quadratic i has the roots @p roots[i].first and .second (a complex pair or two reals; an
+/// infinite .second makes it the linear scale·(x − first), a root at the half turn θ = π).
 /// With the middle three columns zero, the widened coefficient E(Q) is, up to a column
 /// permutation, blockdiag(M, M) with M = [Q(:, 0..2) Q(:, 6..8)]; M(x) = A·diag(p_i(x))·B with
 /// random well-conditioned A and B hides the diagonal structure from the eigen-solver.
@@ -37,6 +38,12 @@ inline TangentPolynomial makeTangentPolynomial(const std::array<std::pair<std::c
         const double scale = random.uniform(0.5, 2.0);
         const std::complex<double> sum = roots[static_cast<size_t>(i)].first + roots[static_cast<size_t>(i)].second;
         const std::complex<double> product = roots[static_cast<size_t>(i)].first * roots[static_cast<size_t>(i)].second;
+        if (std::isinf(roots[static_cast<size_t>(i)].second.real())) {
+            diagonal[2][i] = 0.0;
+            diagonal[1][i] = scale;
+            diagonal[0][i] = -scale * roots[static_cast<size_t>(i)].first.real();
+            continue;
+        }
         diagonal[2][i] = scale;
         diagonal[1][i] = -scale * sum.real();
         diagonal[0][i] = scale * product.real();

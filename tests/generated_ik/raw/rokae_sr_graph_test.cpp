@@ -155,26 +155,21 @@ TEST(RokaeSRGraph, JointFourAtZeroOrHalfTurnOfSR3IsRecovered) { expectJointFourA
 
 TEST(RokaeSRGraph, JointFourAtZeroOrHalfTurnOfSR4IsRecovered) { expectJointFourAtZeroOrHalfTurnRecovered<test::RokaeSR4Sample>(89); }
 
-// Raw q1 = pi is a root at x = infinity: mostly a huge eigenvalue still gives +-pi, but when the
-// widened leading coefficient comes out singular the target yields no candidate at all (the
-// verified IK then keeps nothing and retries on a perturbed target).
-TEST(RokaeSRGraph, RootAtHalfTurnIsFoundOrLosesTheWholeTarget)
+// Raw q1 = pi is a root at x = infinity, where the widened leading coefficient comes out singular
+// up to rounding: the root node then solves in a turned variable and still finds it, and the
+// pose's joints come out within a few 1e-6 (q4 beside 0 or pi amplifies the rounding).
+TEST(RokaeSRGraph, RootAtHalfTurnIsFound)
 {
     const test::RokaeSR3Sample::Solver solver = test::RokaeSR3Sample::create();
     auto workspace = std::make_unique<Workspace>();
     test::Random random(90);
-    const int draws = 400;
-    int found = 0;
-    for (int n = 0; n < draws; ++n) {
+    for (int n = 0; n < 400; ++n) {
         YaikSolution q = test::randomJoints(random);
         q[0] = kPi;
         SCOPED_TRACE(describeJoints(q));
         const auto& raw = test::rawSolutionsOf(solver, solver.computeFk(q), *workspace);
-        const bool isFound = test::containsJoints<test::RokaeSR3Sample::Solver>(raw, q);
-        EXPECT_TRUE(isFound || raw.empty());
-        found += isFound ? 1 : 0;
+        EXPECT_TRUE(test::containsJoints<test::RokaeSR3Sample::Solver>(raw, q, 1e-5));
     }
-    EXPECT_GE(found, draws - draws / 50);
 }
 
 // SR3 and SR4 differ only in the tilt constants: on the same raw target with the same link

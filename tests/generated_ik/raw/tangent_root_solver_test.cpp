@@ -91,21 +91,48 @@ TEST(SolveTangentRoots, NoRealRootGivesNoAngle)
     EXPECT_EQ(angles, untouchedAngles());
 }
 
-TEST(SolveTangentRoots, SingularLeadingCoefficientGivesNoAngle)
+// How many of the angles lie within 1e-9 of the half turn (either sign).
+int countHalfTurns(const std::array<double, kMaxTangentRoots>& angles, int32_t count)
 {
-    test::Random random(14);
-    auto polynomial = test::makeTangentPolynomial(
-        {realRoots(0.3, -1.2), realRoots(0.5, 0.7), realRoots(2.0, 0.1), realRoots(-1.0, 0.2),
-         realRoots(0.0, 1.5), realRoots(-0.4, 0.9)},
-        random);
-    // One equation without an x² term makes the widened leading coefficient singular.
-    polynomial.coeffX2.row(2).setZero();
-    auto angles = untouchedAngles();
-    EXPECT_EQ(solveTangentRoots(polynomial.coeffX2, polynomial.coeffX1, polynomial.coeffX0, angles), 0);
-    EXPECT_EQ(angles, untouchedAngles());
-    const TangentCoefficients zero = TangentCoefficients::Zero();
-    EXPECT_EQ(solveTangentRoots(zero, polynomial.coeffX1, polynomial.coeffX0, angles), 0);
-    EXPECT_EQ(angles, untouchedAngles());
+    int n = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (M_PI - std::abs(angles[static_cast<size_t>(i)]) <= 1e-9)
+            ++n;
+    return n;
+}
+
+// A root at the half turn θ = π is a root x = ∞: the leading coefficient is singular, exactly or
+// up to rounding (a leading term of 1e-17 relative puts the root at about 1e17), as in a pose of the
+// painting arm at J4 = ±π/2. The companion matrix of the plain variable would carry errors of
+// ε·cond in every root (without the turned variable, only a few of the others come out within
+// 1e-9, in either case). Solved in the turned variable,
+// every finite root keeps its accuracy and the half turn is found as well.
+TEST(SolveTangentRoots, SingularLeadingCoefficientIsSolvedInATurnedVariable)
+{
+    for (double leadingNoise : {0.0, 1e-17}) {
+        SCOPED_TRACE(testing::Message() << "leading noise " << leadingNoise);
+        test::Random random(14);
+        auto polynomial = test::makeTangentPolynomial(
+            {realRoots(0.3, std::numeric_limits<double>::infinity()), realRoots(0.5, 0.7), realRoots(2.0, 0.1),
+             realRoots(-1.0, 0.2), realRoots(0.0, 1.5), realRoots(-0.4, 0.9)},
+            random);
+        polynomial.coeffX2 += leadingNoise * polynomial.coeffX1;
+        auto angles = untouchedAngles();
+        const int32_t count = solveTangentRoots(polynomial.coeffX2, polynomial.coeffX1, polynomial.coeffX0, angles);
+        ASSERT_EQ(count, 16);
+        int matched = 0;
+        for (double root : {0.3, 0.5, 0.7, 2.0, 0.1, -1.0, 0.2, 0.0, 1.5, -0.4, 0.9}) {
+            const int n = countRoot(angles, count, root);
+            EXPECT_LE(n, 2) << root;
+            matched += n;
+        }
+        EXPECT_EQ(matched + countHalfTurns(angles, count), 16);
+        EXPECT_GE(countHalfTurns(angles, count), 1);
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_GT(angles[static_cast<size_t>(i)], -M_PI);
+            EXPECT_LE(angles[static_cast<size_t>(i)], M_PI);
+        }
+    }
 }
 
 TEST(SolveTangentRoots, NonFiniteCoefficientsGiveNoAngle)
