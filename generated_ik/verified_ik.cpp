@@ -27,6 +27,14 @@ double canonical(std::mt19937& engine)
     return value >= 1.0 ? std::nextafter(1.0, 0.0) : value;
 }
 
+// |angle − k·period| for the nearest integer k (NaN for NaN): as |remainder(angle, period)| up to
+// rounding of 1e-16·|angle|, far below the tests' 1e-6, and several times cheaper, which counts
+// where every raw candidate is tested joint by joint.
+double distanceToMultiple(double angle, double period)
+{
+    return std::abs(angle - period * std::nearbyint(angle / period));
+}
+
 } // namespace
 
 double poseError(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b) { return (a - b).squaredNorm(); }
@@ -118,12 +126,12 @@ bool isSpecialTarget(const VerifiedIkPolicy& policy, const Eigen::Matrix4d& targ
 
 bool isNearHalfTurn(double angle)
 {
-    return std::abs(std::remainder(angle - raw_ik::kPi, 2.0 * raw_ik::kPi)) <= kRootHalfTurnDistance;
+    return distanceToMultiple(angle - raw_ik::kPi, 2.0 * raw_ik::kPi) <= kRootHalfTurnDistance;
 }
 
 bool isAtBranchValue(double angle)
 {
-    return std::abs(std::remainder(angle, raw_ik::kHalfPi)) <= kRootHalfTurnDistance;
+    return distanceToMultiple(angle, raw_ik::kHalfPi) <= kRootHalfTurnDistance;
 }
 
 bool hasJointAtBranchValue(const YaikSolution& raw)

@@ -22,10 +22,14 @@ using RawSolution = std::array<double, N>;
 template <class T>
 struct FixedList
 {
+    /// An empty list. User-provided so that value-initialisation (a vector growing by node lists)
+    /// does not zero the items first.
+    FixedList() : count(0) {}
+
     /// The items; only the first count are meaningful. Never cleared, so construction leaves them undefined.
     std::array<T, kListCapacity> items;
     /// Number of items held, 0 to kListCapacity.
-    int32_t count = 0;
+    int32_t count;
 
     /// Copies @p value to the end and returns its index; -1, changing nothing, when the list is full
     /// (a count that is not below the capacity as an unsigned number, so a negative one, counts as full).
