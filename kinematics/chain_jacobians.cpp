@@ -21,6 +21,25 @@ bool hasColumns(const void* matrix, Eigen::Index cols, uint64_t expected)
     return matrix && uint64_t(cols) == expected;
 }
 
+// The checks of a Jacobian taken from cached poses and Jacobian terms, in this order: a valid cache
+// (@p cacheValid, checkCacheValidity's answer, which sets the status itself), both caches filled, an
+// output with @p columns columns. Sets the status of the first that fails.
+template <class Matrix>
+bool acceptsCachedJacobian(bool cacheValid, const KinematicsCache& cache, const Matrix* jacobian, uint64_t columns)
+{
+    if (!cacheValid)
+        return false;
+    if (!cache.posesCached || !cache.jacobianTermsCached) {
+        cache.status = Status::InvalidCache;
+        return false;
+    }
+    if (!hasColumns(jacobian, jacobian ? jacobian->cols() : 0, columns)) {
+        cache.status = Status::InvalidArgument;
+        return false;
+    }
+    return true;
+}
+
 // Twist of a point p moving with twist [w; v] (world reference point): [w; v + w x p].
 inline Twist atPoint(const Twist& twist, const Eigen::Vector3d& p)
 {
@@ -88,16 +107,8 @@ void RigidBodyChain::GeneralGeometricJacobianExpressedInWorld(const KinematicsCa
 void RigidBodyChain::calcTwistRelativeToWorldJacobian(const KinematicsCache& cache, BodyOrFrameInChain a, BodyOrFrameInChain e,
                                                       TwistJacobian* jacobian) const
 {
-    if (!checkCacheValidity(cache))
+    if (!acceptsCachedJacobian(checkCacheValidity(cache), cache, jacobian, nq()))
         return;
-    if (!cache.posesCached || !cache.jacobianTermsCached) {
-        cache.status = Status::InvalidCache;
-        return;
-    }
-    if (!hasColumns(jacobian, jacobian ? jacobian->cols() : 0, nq())) {
-        cache.status = Status::InvalidArgument;
-        return;
-    }
     jacobian->setZero();
     const int body = parseBodyOrFrameID(a, &cache.status);
     if (body < 0 || cache.status != Status::Success)
@@ -456,16 +467,8 @@ void RigidBodyChain::calcTransform3DPointToWorldJacobian(const KinematicsCache& 
                                                          BodyOrFrameInChain a, PointJacobian* jacobian,
                                                          Eigen::Vector3d* pointInWorld) const
 {
-    if (!checkCacheValidity(cache))
+    if (!acceptsCachedJacobian(checkCacheValidity(cache), cache, jacobian, nq()))
         return;
-    if (!cache.posesCached || !cache.jacobianTermsCached) {
-        cache.status = Status::InvalidCache;
-        return;
-    }
-    if (!hasColumns(jacobian, jacobian ? jacobian->cols() : 0, nq())) {
-        cache.status = Status::InvalidArgument;
-        return;
-    }
     const int body = parseBodyOrFrameID(a, &cache.status);
     if (body < 0 || cache.status != Status::Success)
         return;
