@@ -148,8 +148,10 @@ Eigen::Matrix<double, 6, 1> solveGaussNewtonStep(const TwistJacobian& jacobian, 
 /// at most @p steps steps, stopping at kPolishedPoseError. Leaves the best point reached in @p q
 /// and returns whether its poseDeviation is within kExactPoseError (false for NaN). A candidate
 /// that sits near a singular local minimum of the error instead of a solution stays off and is refused.
+/// @p fk, when given, is the forward kinematics of @p q the caller already has.
 template <class Solver>
-bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps = kPolishSteps);
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps = kPolishSteps,
+                    const Eigen::Matrix4d* fk = nullptr);
 
 /// The angle by which the target is turned about the root joint's axis when that joint's raw value
 /// is a half turn: far from 0 and ±π, and from the wrist's special values.
@@ -254,12 +256,13 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
 }
 
 template <class Solver>
-bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps)
+bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, int steps,
+                    const Eigen::Matrix4d* fk)
 {
     YaikSolution current = q;
     double best = std::numeric_limits<double>::infinity();
     for (int step = 0;; ++step) {
-        const Eigen::Matrix4d f = solver.computeFk(current);
+        const Eigen::Matrix4d f = step == 0 && fk != nullptr ? *fk : solver.computeFk(current);
         const double deviation = poseDeviation(f, target);
         // Near a singular configuration a step may overshoot: keep the best point seen.
         if (deviation < best) {
@@ -353,7 +356,8 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     bool branchValueMet = false;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        if (poseError(solver.computeFk(q), target) < kFirstPassPoseError && polishSolution(solver, target, q)) {
+        const Eigen::Matrix4d fk = solver.computeFk(q);
+        if (poseError(fk, target) < kFirstPassPoseError && polishSolution(solver, target, q, kPolishSteps, &fk)) {
             result.push_back(q);
             rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
         } else {
