@@ -30,10 +30,12 @@ constexpr double kRefinementDamping = 1e-4;
 /// Number of damped least-squares steps of one refinement.
 constexpr int kRefinementSteps = 10;
 /// How close to ±π a kept solution's raw root joint may come before the second pass runs anyway.
-/// The root variable of the graphs is tan(θ/2): at θ = ±π it is infinite, the leading coefficient of
-/// the root polynomial is singular up to rounding, and while the half-turn root itself is still
-/// found, every other root loses its accuracy, so the first pass keeps that one solution and loses
-/// the pose's others. The perturbed target moves the root away from ±π.
+/// The root variable of the graphs is tan(θ/2): at θ = ±π it is infinite and the leading coefficient
+/// of the root polynomial is singular up to rounding. The root node then solves in a turned variable
+/// (tangent_root_solver.h), which keeps the other roots accurate; this pass and the turned-target
+/// pass below came first, from when the plain variable lost them, and still make such poses
+/// complete where the turned variable is singular as well. The perturbed target moves the root
+/// away from ±π.
 constexpr double kRootHalfTurnDistance = kSingularityTolerance;
 /// Position (m) and rotation (rad) error within which a returned solution must reproduce its target.
 /// The gates of the passes only pick candidates: each one kept is polished until it gets there.
@@ -365,7 +367,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         }
         branchValueMet = branchValueMet || hasJointAtBranchValue(raw);
     }
-    // A half-turn root loses the pose's other roots (see kRootHalfTurnDistance). Where the root
+    // A half-turn root may cost the pose's other roots (see kRootHalfTurnDistance). Where the root
     // joint turns alone with the target, solve the turned target, whose root is a known angle away
     // from the half turn, and turn the solutions back: complete and exact after polishing.
     if constexpr (hasTurnableRoot<Solver>()) {
