@@ -3,6 +3,7 @@
 #include <Eigen/Core>
 
 #include "generated_ik/raw/graph_execution.h"
+#include "generated_ik/raw/spurious_root_deflation.h"
 #include "offset_wrist_solver.h"
 
 namespace orvo {
@@ -48,6 +49,8 @@ private:
     double m_c3;
     double m_c4;
     double m_c1;
+    /// The eight spurious roots of its root polynomial, left out of each root solve.
+    raw_ik::SpuriousRootDeflation m_deflation;
 };
 
 extern template class OffsetWristSolver<YaikOffsetWristAbbCrb>;

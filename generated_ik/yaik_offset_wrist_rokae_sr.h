@@ -3,6 +3,7 @@
 #include <Eigen/Core>
 
 #include "generated_ik/raw/graph_execution.h"
+#include "generated_ik/raw/spurious_root_deflation.h"
 #include "generated_ik/raw/rokae_sr_graph.h"
 #include "offset_wrist_solver.h"
 
@@ -71,6 +72,8 @@ private:
     double m_y5;
     double m_c4;
     double m_c1;
+    /// The eight spurious roots of its root polynomial, left out of each root solve.
+    raw_ik::SpuriousRootDeflation m_deflation;
 };
 
 extern template class OffsetWristSolver<YaikOffsetWristRokaeSR<RokaeSR3Variant>>;

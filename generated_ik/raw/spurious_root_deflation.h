@@ -12,32 +12,38 @@ namespace orvo::raw_ik {
 /// The three coefficients of a root polynomial: x², x and 1.
 using TangentPolynomial = std::array<TangentCoefficients, 3>;
 
-/// The eight spurious roots that the widened root polynomial of some geometries carries at the
-/// same place for every target, and how to leave them out of the eigenvalue problem.
+/// The eight spurious roots that widening adds to the root polynomial of a geometry, and how to
+/// leave them out of the eigenvalue problem.
 ///
 /// Widening six equations in nine monomials to twelve in twelve (tangent_root_solver.h) adds eight
-/// roots to the sixteen of the geometry. Where their eigenvectors [v; λ·v] have v in one fixed
-/// four-dimensional subspace S of the monomials (the HC10, Pro1300 and painting geometries: the
-/// half-angle factors 1 + t² of the two eliminated angles vanish there), S × S is invariant under
-/// the companion matrix [0 I; B0 B1] of every target. With T the orthogonal complement of S, the
-/// companion is then block triangular in the basis (S × S, T × T), and the sixteen roots of the
-/// geometry are the eigenvalues of the companion of the quadratic I·x² − TᵀB1T·x − TᵀB0T: a 16x16
-/// problem in place of 24x24, about three times cheaper.
+/// roots to the sixteen of the geometry. They come from the half-angle factors 1 + t² of the two
+/// eliminated angles, and the monomial parts v of their eigenvectors [v; λ·v] lie in one fixed
+/// subspace W of the monomials, the same for every target:
+/// - at tβ = ±i the monomials of β are (−1, ±i, 1), so v lies in the 8-dimensional span of all
+///   tα-monomials times (−1, 0, 1) and (0, 1, 0) (the ABB geometries);
+/// - at tα = ±i those of α are (∓i, −1, ±i, 1), so v lies in the 6-dimensional span of
+///   (0, −1, 0, 1) and (−1, 0, 1, 0) times all tβ-monomials (CVR038, Rokae);
+/// - where the spurious roots do not move with the target (HC10, Pro1300, painting), v lies in a
+///   4-dimensional subspace that their shared eigenvectors reveal.
+/// The spurious roots then span the largest subspace V of W × W that the companion matrix
+/// C = [0 I; B0 B1] maps into itself, eight-dimensional. No real root lies in it, since a real
+/// root's v holds the real monomials of its angles. V is found per target in dim W − 4 steps from
+/// W × W, each dropping the two directions whose image under C leaves what is left (none where W
+/// is 4-dimensional: W × W is invariant itself). In an orthonormal basis (V, U) of R²⁴ the
+/// companion is block triangular, and the sixteen roots of the geometry are the eigenvalues of
+/// Uᵀ·C·U: a 16x16 problem in place of 24x24, about three times cheaper.
 class SpuriousRootDeflation
 {
 public:
-    /// Dimension of T: the monomial directions that carry the geometry's roots.
-    static constexpr int kKept = 8;
-    using Basis = Eigen::Matrix<double, 12, kKept>;
-    using Spurious = Eigen::Matrix<double, 12, 12 - kKept>;
+    /// Dimension of the kept problem: the companion's 24 minus the eight spurious roots.
+    static constexpr int kKept = 16;
 
     /// No deflation: every root node solves the full problem.
     SpuriousRootDeflation() = default;
 
     /// The deflation of a geometry whose root polynomials at three unrelated targets are @p samples:
-    /// the eigenvalues that all three companions share are taken as the spurious ones, and their
-    /// eigenvectors must span S × S with S four-dimensional and invariant at each sample. None when
-    /// that does not hold (most geometries: their spurious roots move with the target).
+    /// the first of the subspaces W above for which V is invariant at each sample. None when there
+    /// is none (NaN samples, or a polynomial without such spurious roots).
     static SpuriousRootDeflation find(const std::array<TangentPolynomial, 3>& samples);
 
     /// find() on the root polynomials of @p graph at three fixed targets.
@@ -45,21 +51,30 @@ public:
     static SpuriousRootDeflation findFor(const Graph& graph);
 
     bool isActive() const { return m_active; }
-    /// T, orthonormal columns.
-    const Basis& kept() const { return m_kept; }
-    /// S, orthonormal columns.
-    const Spurious& spurious() const { return m_spurious; }
+    /// Dimension of W: 4, 6 or 8; 0 when inactive.
+    int spuriousMonomials() const { return m_active ? static_cast<int>(m_monomials.cols()) : 0; }
 
-    /// Whether S × S is invariant under the companion of @p blocks up to @p tolerance relative to
-    /// its size: the coupling blocks Tᵀ·B0·S and Tᵀ·B1·S are negligible. False for NaN.
-    bool separates(const CompanionBlocks& blocks, double tolerance) const;
-    /// The 16x16 companion [0 I; TᵀB0T TᵀB1T] of the geometry's own roots.
-    CompanionMatrix<2 * kKept> deflate(const CompanionBlocks& blocks) const;
+    /// The 16x16 matrix Uᵀ·C·U of the geometry's own roots of the companion of @p blocks. False,
+    /// leaving @p kept unspecified, when V is not invariant up to @p tolerance relative to the size
+    /// of C (a polynomial the deflation does not hold for; NaN fails).
+    bool deflate(const CompanionBlocks& blocks, double tolerance, CompanionMatrix<kKept>& kept) const;
 
 private:
+    using Monomials = Eigen::Matrix<double, 12, Eigen::Dynamic, 0, 12, 8>;
+
+    /// The deflation of W = @p monomials (its orthogonal @p complement given as well) when it holds
+    /// at each sample of @p blocks, else none.
+    template <int D>
+    bool deflateWith(const CompanionBlocks& blocks, double tolerance, CompanionMatrix<kKept>& kept) const;
+
+    static SpuriousRootDeflation holding(const Monomials& monomials, const Monomials& complement,
+                                         const std::array<CompanionBlocks, 3>& blocks);
+
     bool m_active = false;
-    Basis m_kept = Basis::Zero();
-    Spurious m_spurious = Spurious::Zero();
+    /// W, orthonormal columns.
+    Monomials m_monomials;
+    /// Its orthogonal complement in the twelve monomials.
+    Monomials m_complement;
 };
 
 /// Three fixed targets in no special relation to any geometry (rotations about skew axes,

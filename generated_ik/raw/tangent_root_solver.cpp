@@ -55,6 +55,27 @@ constexpr double kSingularLeadingCondition = 1e12;
 constexpr double kTurnTangent = 0.5;
 constexpr double kHalfTurn = 3.141592653589793;
 
+// Angle distance of two roots below which they count as a near-double root, which the full
+// problem resolves better than the deflated one: the companion's exact zero and identity blocks
+// keep its rounding from splitting such a pair much, while the dense basis of a deflation that
+// moves with the target perturbs it like any dense matrix. Measured beside J4 = 0 (where two
+// branches meet in a double root): the pair to about 1e-12 in the full problem, 1e-10 to 1e-8
+// deflated, or a complex pair in place of two real roots. Two roots this close are rare
+// elsewhere, so the full problem costs little there.
+constexpr double kNearDoubleRoot = 1e-4;
+
+bool hasNearDoubleRoot(const std::array<double, kMaxTangentRoots>& angles, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = i + 1; j < count; ++j) {
+            // The angles lie in (−π, π]: a pair may sit on either side of the half turn.
+            const double apart = std::abs(angles[static_cast<std::size_t>(i)] - angles[static_cast<std::size_t>(j)]);
+            if (std::min(apart, 2.0 * kHalfTurn - apart) < kNearDoubleRoot)
+                return true;
+        }
+    return false;
+}
+
 double normOne(const Matrix12d& m) { return m.cwiseAbs().colwise().sum().maxCoeff(); }
 
 bool isSingularLeading(const Matrix12d& leading, const Matrix12d& inverse)
@@ -134,8 +155,14 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
     const CompanionBlocks blocks = blocksOf(inverse, coeffX1, coeffX0);
     // The spurious roots sit apart exactly only up to rounding of B; a coupling far above that
     // (a geometry the deflation was not found for) takes the full problem.
-    if (deflation != nullptr && deflation->isActive() && deflation->separates(blocks, kDeflationCoupling))
-        return selectRealRootsOf(deflation->deflate(blocks), angles);
+    if (deflation != nullptr && deflation->isActive()) {
+        CompanionMatrix<SpuriousRootDeflation::kKept> kept;
+        if (deflation->deflate(blocks, kDeflationCoupling, kept)) {
+            const int32_t count = selectRealRootsOf(kept, angles);
+            if (!hasNearDoubleRoot(angles, count))
+                return count;
+        }
+    }
     return selectRealRootsOf(blocks.companion(), angles);
 }
 

@@ -47,14 +47,15 @@ double nearestDistance(const std::vector<double>& roots, double root)
 
 // Over random reachable targets the deflated problem finds as many real roots as the full one and
 // the pose's own root as accurately: to about 1e-12 where the root is simple, to about 1e-7 beside
-// a near-double root for either problem. It is found exactly for the geometries whose spurious
-// roots stay in place.
+// a near-double root for either problem. Every geometry has its spurious roots in a subspace of
+// @p monomials dimensions.
 template <class Sample, class Graph>
-void expectSameRealRoots(const Graph& graph, bool deflates)
+void expectSameRealRoots(const Graph& graph, int monomials)
 {
     using Solver = typename Sample::Solver;
     const SpuriousRootDeflation deflation = SpuriousRootDeflation::findFor(graph);
-    ASSERT_EQ(deflation.isActive(), deflates);
+    ASSERT_TRUE(deflation.isActive());
+    EXPECT_EQ(deflation.spuriousMonomials(), monomials);
     const auto solver = Sample::create();
     test::Random random(97);
     for (int i = 0; i < 200; ++i) {
@@ -75,36 +76,40 @@ TEST(SpuriousRootDeflation, KeepsTheRealRootsOfEveryGeometry)
     {
         SCOPED_TRACE("HC10");
         const OffsetWristLinks l = test::YaskawaHC10Sample::links();
-        expectSameRealRoots<test::YaskawaHC10Sample>(YaskawaHC10Graph{l.c2, l.c3, l.y5, l.c4}, true);
+        expectSameRealRoots<test::YaskawaHC10Sample>(YaskawaHC10Graph{l.c2, l.c3, l.y5, l.c4}, 4);
     }
     {
         SCOPED_TRACE("Pro1300");
         const OffsetWristLinks l = test::DensoPro1300Sample::links();
-        expectSameRealRoots<test::DensoPro1300Sample>(DensoPro1300Graph{l.c2, l.b, l.c3, l.y5, l.c4}, true);
+        expectSameRealRoots<test::DensoPro1300Sample>(DensoPro1300Graph{l.c2, l.b, l.c3, l.y5, l.c4}, 4);
     }
     {
         SCOPED_TRACE("painting");
-        expectSameRealRoots<test::PaintingSixAxisSample>(test::paintingGraphOf(test::PaintingSixAxisSample::links()), true);
+        expectSameRealRoots<test::PaintingSixAxisSample>(test::paintingGraphOf(test::PaintingSixAxisSample::links()), 4);
     }
-    // Their spurious roots move with the target: no deflation, the full problem.
+    // Their spurious roots move with the target, at tβ = ±i (ABB) or tα = ±i (CVR038, Rokae).
     {
         SCOPED_TRACE("CRB");
         const OffsetWristLinks l = test::AbbCrbSample::links();
-        expectSameRealRoots<test::AbbCrbSample>(AbbCrbGraph{l.c2, l.a2, l.zF, l.c3, l.c4}, false);
+        expectSameRealRoots<test::AbbCrbSample>(AbbCrbGraph{l.c2, l.a2, l.zF, l.c3, l.c4}, 8);
     }
     {
         SCOPED_TRACE("CRB 15000");
         const OffsetWristLinks l = test::AbbCrb15000Sample::links();
-        expectSameRealRoots<test::AbbCrb15000Sample>(AbbCrb15000Graph{l.a1, l.c2, l.a2, l.zF, l.c3, l.c4}, false);
+        expectSameRealRoots<test::AbbCrb15000Sample>(AbbCrb15000Graph{l.a1, l.c2, l.a2, l.zF, l.c3, l.c4}, 8);
     }
     {
         SCOPED_TRACE("CVR038");
         const OffsetWristLinks l = test::DensoCVR038Sample::links();
-        expectSameRealRoots<test::DensoCVR038Sample>(DensoCVR038Graph{l.c2, l.a2, l.b, l.c3, l.y5, l.c4}, false);
+        expectSameRealRoots<test::DensoCVR038Sample>(DensoCVR038Graph{l.c2, l.a2, l.b, l.c3, l.y5, l.c4}, 6);
     }
     {
         SCOPED_TRACE("SR3");
-        expectSameRealRoots<test::RokaeSR3Sample>(test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt), false);
+        expectSameRealRoots<test::RokaeSR3Sample>(test::rokaeSRGraphOf<test::RokaeSR3Sample>(kRokaeSR3Tilt), 6);
+    }
+    {
+        SCOPED_TRACE("SR4");
+        expectSameRealRoots<test::RokaeSR4Sample>(test::rokaeSRGraphOf<test::RokaeSR4Sample>(kRokaeSR4Tilt), 6);
     }
 }
 
