@@ -53,6 +53,9 @@ public:
     bool isActive() const { return m_active; }
     /// Dimension of W: 4, 6 or 8; 0 when inactive.
     int spuriousMonomials() const { return m_active ? static_cast<int>(m_monomials.cols()) : 0; }
+    /// Whether V moves with the target (W more than 4-dimensional): the kept problem is then a
+    /// dense matrix rather than the companion of a quadratic.
+    bool movesWithTarget() const { return spuriousMonomials() > 4; }
 
     /// The 16x16 matrix Uᵀ·C·U of the geometry's own roots of the companion of @p blocks. False,
     /// leaving @p kept unspecified, when V is not invariant up to @p tolerance relative to the size

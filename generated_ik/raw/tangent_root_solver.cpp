@@ -56,9 +56,10 @@ constexpr double kTurnTangent = 0.5;
 constexpr double kHalfTurn = 3.141592653589793;
 
 // Angle distance of two roots below which they count as a near-double root, which the full
-// problem resolves better than the deflated one: the companion's exact zero and identity blocks
-// keep its rounding from splitting such a pair much, while the dense basis of a deflation that
-// moves with the target perturbs it like any dense matrix. Measured beside J4 = 0 (where two
+// problem resolves better than a deflation that moves with the target: the exact zero and
+// identity blocks of a companion (the full one, or the kept one of a fixed deflation) keep its
+// rounding from splitting such a pair much, while the dense basis of a moving deflation perturbs
+// it like any dense matrix. Measured beside J4 = 0 (where two
 // branches meet in a double root): the pair to about 1e-12 in the full problem, 1e-10 to 1e-8
 // deflated, or a complex pair in place of two real roots. Two roots this close are rare
 // elsewhere, so the full problem costs little there.
@@ -159,7 +160,7 @@ int32_t solveTangentRoots(const TangentCoefficients& coeffX2, const TangentCoeff
         CompanionMatrix<SpuriousRootDeflation::kKept> kept;
         if (deflation->deflate(blocks, kDeflationCoupling, kept)) {
             const int32_t count = selectRealRootsOf(kept, angles);
-            if (!hasNearDoubleRoot(angles, count))
+            if (!deflation->movesWithTarget() || !hasNearDoubleRoot(angles, count))
                 return count;
         }
     }
