@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -13,6 +15,23 @@ namespace orvo {
 using YaikSolution = raw_ik::YaikSolution;
 /// A spatial twist Jacobian of six joints: rows [angular; linear], one column per joint.
 using TwistJacobian = Eigen::Matrix<double, 6, 6>;
+
+/// The cosines and sines of the six values of a joint vector. Computed once, they serve both the
+/// forward kinematics and the twist Jacobian at that vector (six calls of the math library each).
+struct JointTrig
+{
+    JointTrig() = default;
+    explicit JointTrig(const YaikSolution& q)
+    {
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            c[i] = std::cos(q[i]);
+            s[i] = std::sin(q[i]);
+        }
+    }
+
+    std::array<double, 6> c{};
+    std::array<double, 6> s{};
+};
 
 /// A frame walked along a serial chain from the base: rotation and origin in base coordinates.
 /// Elementary rotations are applied on the right, so each costs two column updates.

@@ -244,9 +244,10 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     using Matrix6d = Eigen::Matrix<double, 6, 6>;
     using Vector6d = Eigen::Matrix<double, 6, 1>;
     for (int step = 0; step < kRefinementSteps; ++step) {
-        const Vector6d twist = errorTwist(target, solver.computeFk(q));
+        const JointTrig trig(q);
+        const Vector6d twist = errorTwist(target, solver.computeFk(trig));
         TwistJacobian jacobian;
-        solver.computeTwistJacobian(q, jacobian);
+        solver.computeTwistJacobian(trig, jacobian);
         const Matrix6d normal = jacobian.transpose() * jacobian + lambda * Matrix6d::Identity();
         const Eigen::ColPivHouseholderQR<Matrix6d> qr(normal);
         if (qr.rank() == 0)
@@ -264,7 +265,13 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     YaikSolution current = q;
     double best = std::numeric_limits<double>::infinity();
     for (int step = 0;; ++step) {
-        const Eigen::Matrix4d f = step == 0 && fk != nullptr ? *fk : solver.computeFk(current);
+        // The cosines and sines of the current point serve its forward kinematics and, when a
+        // step follows, its Jacobian.
+        JointTrig trig;
+        const bool fkGiven = step == 0 && fk != nullptr;
+        if (!fkGiven)
+            trig = JointTrig(current);
+        const Eigen::Matrix4d f = fkGiven ? *fk : solver.computeFk(trig);
         const double deviation = poseDeviation(f, target);
         // Near a singular configuration a step may overshoot: keep the best point seen.
         if (deviation < best) {
@@ -276,8 +283,10 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         // A candidate still far off after half the steps is heading for no solution.
         if (step == steps / 2 && !(best <= kPolishGiveUpError))
             break;
+        if (fkGiven)
+            trig = JointTrig(current);
         TwistJacobian jacobian;
-        solver.computeTwistJacobian(current, jacobian);
+        solver.computeTwistJacobian(trig, jacobian);
         const Eigen::Matrix<double, 6, 1> delta = solveGaussNewtonStep(jacobian, errorTwist(target, f));
         if (!delta.allFinite())
             break;
