@@ -11,22 +11,22 @@ template <class AtJoint>
 ChainFrame walkOffsetWristChain(const OffsetWristLinks& l, const JointTrig& q, AtJoint&& atJoint)
 {
     ChainFrame f;
-    f.translate(0.0, 0.0, l.c1);
+    f.translateZ(l.c1);
     atJoint(0, f, 2);
     f.rotateZ(q.c[0], q.s[0]);
-    f.translate(l.a1, 0.0, 0.0);
+    f.translateX(l.a1);
     atJoint(1, f, 1);
     f.rotateY(q.c[1], q.s[1]);
     f.translate(l.xE, l.b, l.c2);
     atJoint(2, f, 1);
     f.rotateY(q.c[2], q.s[2]);
-    f.translate(0.0, 0.0, l.a2);
+    f.translateZ(l.a2);
     atJoint(3, f, 0);
     f.rotateX(q.c[3], q.s[3]);
-    f.translate(l.c3, l.y5, 0.0);
+    f.translateXY(l.c3, l.y5);
     atJoint(4, f, 1);
     f.rotateY(q.c[4], q.s[4]);
-    f.translate(l.c4, 0.0, l.zF);
+    f.translateXZ(l.c4, l.zF);
     atJoint(5, f, 0);
     f.rotateX(q.c[5], q.s[5]);
     return f;

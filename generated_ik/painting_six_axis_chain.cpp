@@ -30,23 +30,23 @@ ChainFrame PaintingSixAxisChain::walk(const JointTrig& q, AtJoint&& atJoint) con
 {
     const PaintingSixAxisLinks& l = m_links;
     ChainFrame f;
-    f.translate(0.0, 0.0, l.k7);
+    f.translateZ(l.k7);
     atJoint(0, f, 2, 1.0);
     f.rotateZ(q.c[0], q.s[0]);
     atJoint(1, f, 1, 1.0);
     f.rotateY(q.c[1], q.s[1]);
-    f.translate(0.0, 0.0, l.k1);
+    f.translateZ(l.k1);
     atJoint(2, f, 1, -1.0);
     f.rotateY(q.c[2], -q.s[2]);
     atJoint(3, f, 0, -1.0);
     f.rotateX(q.c[3], -q.s[3]);
-    f.translate(-l.k2, 0.0, 0.0);
+    f.translateX(-l.k2);
     f.rotateY(m_cosK5, -m_sinK5);
     atJoint(4, f, 0, -1.0);
     f.rotateX(q.c[4], -q.s[4]);
-    f.translate(-l.k3, 0.0, 0.0);
+    f.translateX(-l.k3);
     f.rotateY(m_cosK6, m_sinK6);
-    f.translate(-l.k4, 0.0, 0.0);
+    f.translateX(-l.k4);
     atJoint(5, f, 0, -1.0);
     f.rotateX(q.c[5], -q.s[5]);
     return f;

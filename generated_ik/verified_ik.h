@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -301,11 +302,13 @@ namespace verified_ik_detail {
 /// A solution of a perturbed target pulled onto @p target: polished directly (it lies about 0.01
 /// away, which Gauss–Newton closes in three or four steps), or, where that fails (near a singular
 /// configuration), by the damped refinement, its keep test against @p keep, then polishing.
+/// @p fk, when given, is the forward kinematics of @p q the caller already has.
 template <class Solver>
-bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep)
+bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep,
+                    const Eigen::Matrix4d* fk = nullptr)
 {
     YaikSolution direct = q;
-    if (polishSolution(solver, target, direct)) {
+    if (polishSolution(solver, target, direct, kPolishSteps, fk)) {
         q = direct;
         return true;
     }
@@ -321,12 +324,17 @@ void appendMovedSolutions(const Solver& solver, const Eigen::Matrix4d& target, c
                           Back back, int steps = kPolishSteps)
 {
     solver.computeRawIk(solver.toRawTarget(moved), workspace);
+    JointTrigCache trigCache;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        if (!(poseError(solver.computeFk(q), moved) < kFirstPassPoseError))
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
+        if (!(poseError(fk, moved) < kFirstPassPoseError))
             continue;
+        const YaikSolution before = q;
         back(q);
-        if (polishSolution(solver, target, q, steps))
+        // Where back leaves the joints as they are (the nudged targets), their kinematics is known.
+        const bool unmoved = std::memcmp(before.data(), q.data(), sizeof(YaikSolution)) == 0;
+        if (polishSolution(solver, target, q, steps, unmoved ? &fk : nullptr))
             result.push_back(q);
     }
 }
@@ -365,9 +373,10 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     bool rootAtHalfTurn = false;
     bool rootHeldBack = false;
     bool branchValueMet = false;
+    JointTrigCache trigCache;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        const Eigen::Matrix4d fk = solver.computeFk(q);
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
         if (poseError(fk, target) < kFirstPassPoseError && polishSolution(solver, target, q, kPolishSteps, &fk)) {
             result.push_back(q);
             rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
@@ -439,9 +448,10 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         // the first pass's: beside branch values a perturbed candidate comes out a few millimetres
         // off its own target and still pulls onto the pose's solution, and pulling refuses every
         // candidate that does not reach a solution.
-        if (!(poseError(solver.computeFk(q), perturbed) <= std::max(policy.gate, kFirstPassPoseError)))
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
+        if (!(poseError(fk, perturbed) <= std::max(policy.gate, kFirstPassPoseError)))
             continue;
-        if (pullOntoTarget(solver, target, q, policy.keep))
+        if (pullOntoTarget(solver, target, q, policy.keep, &fk))
             result.push_back(q);
     }
     complete(false);
