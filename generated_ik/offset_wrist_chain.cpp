@@ -8,27 +8,27 @@ namespace {
 
 // Walks the chain, handing each joint's frame (before its own rotation) to @p atJoint.
 template <class AtJoint>
-ChainFrame walkOffsetWristChain(const OffsetWristLinks& l, const YaikSolution& q, AtJoint&& atJoint)
+ChainFrame walkOffsetWristChain(const OffsetWristLinks& l, const JointTrig& q, AtJoint&& atJoint)
 {
     ChainFrame f;
-    f.translate(0.0, 0.0, l.c1);
+    f.translateZ(l.c1);
     atJoint(0, f, 2);
-    f.rotateZ(std::cos(q[0]), std::sin(q[0]));
-    f.translate(l.a1, 0.0, 0.0);
+    f.rotateZ(q.c[0], q.s[0]);
+    f.translateX(l.a1);
     atJoint(1, f, 1);
-    f.rotateY(std::cos(q[1]), std::sin(q[1]));
+    f.rotateY(q.c[1], q.s[1]);
     f.translate(l.xE, l.b, l.c2);
     atJoint(2, f, 1);
-    f.rotateY(std::cos(q[2]), std::sin(q[2]));
-    f.translate(0.0, 0.0, l.a2);
+    f.rotateY(q.c[2], q.s[2]);
+    f.translateZ(l.a2);
     atJoint(3, f, 0);
-    f.rotateX(std::cos(q[3]), std::sin(q[3]));
-    f.translate(l.c3, l.y5, 0.0);
+    f.rotateX(q.c[3], q.s[3]);
+    f.translateXY(l.c3, l.y5);
     atJoint(4, f, 1);
-    f.rotateY(std::cos(q[4]), std::sin(q[4]));
-    f.translate(l.c4, 0.0, l.zF);
+    f.rotateY(q.c[4], q.s[4]);
+    f.translateXZ(l.c4, l.zF);
     atJoint(5, f, 0);
-    f.rotateX(std::cos(q[5]), std::sin(q[5]));
+    f.rotateX(q.c[5], q.s[5]);
     return f;
 }
 
@@ -47,12 +47,23 @@ Eigen::Matrix4d relabelAxes(const Eigen::Matrix4d& t, double dz)
 
 Eigen::Matrix4d calcOffsetWristFk(const OffsetWristLinks& links, const YaikSolution& q)
 {
-    return walkOffsetWristChain(links, q, [](int, const ChainFrame&, int) {}).toMatrix();
+    return calcOffsetWristFk(links, JointTrig(q));
+}
+
+Eigen::Matrix4d calcOffsetWristFk(const OffsetWristLinks& links, const JointTrig& trig)
+{
+    return walkOffsetWristChain(links, trig, [](int, const ChainFrame&, int) {}).toMatrix();
 }
 
 void calcOffsetWristTwistJacobian(const OffsetWristLinks& links, const YaikSolution& q, TwistJacobian& jacobian)
 {
-    walkOffsetWristChain(links, q, [&](int joint, const ChainFrame& f, int axis) { jacobian.col(joint) = f.twistColumn(axis); });
+    calcOffsetWristTwistJacobian(links, JointTrig(q), jacobian);
+}
+
+void calcOffsetWristTwistJacobian(const OffsetWristLinks& links, const JointTrig& trig, TwistJacobian& jacobian)
+{
+    walkOffsetWristChain(links, trig,
+                         [&](int joint, const ChainFrame& f, int axis) { jacobian.col(joint) = f.twistColumn(axis); });
 }
 
 Eigen::Matrix4d toOffsetWristRawTarget(const Eigen::Matrix4d& target, double c1) { return relabelAxes(target, -c1); }

@@ -25,8 +25,12 @@ struct OffsetWristLinks
 
 /// Pose of joint 6's frame in the base frame at the robot joint values @p q.
 Eigen::Matrix4d calcOffsetWristFk(const OffsetWristLinks& links, const YaikSolution& q);
+/// The same at the joint values of cosines and sines @p trig.
+Eigen::Matrix4d calcOffsetWristFk(const OffsetWristLinks& links, const JointTrig& trig);
 /// The spatial twist Jacobian in the base frame at @p q: column j = (ω_j; p_j × ω_j).
 void calcOffsetWristTwistJacobian(const OffsetWristLinks& links, const YaikSolution& q, TwistJacobian& jacobian);
+/// The same at the joint values of cosines and sines @p trig.
+void calcOffsetWristTwistJacobian(const OffsetWristLinks& links, const JointTrig& trig, TwistJacobian& jacobian);
 /// A base-frame target in the solver frame: rotation columns (Z, −Y, X), position (px, py, pz − c1).
 Eigen::Matrix4d toOffsetWristRawTarget(const Eigen::Matrix4d& target, double c1);
 /// The inverse of toOffsetWristRawTarget: the same column map, position (px, py, pz + c1).

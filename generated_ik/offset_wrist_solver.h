@@ -28,10 +28,17 @@ public:
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
     Eigen::Matrix4d computeFk(const YaikSolution& q) const { return calcOffsetWristFk(self().links(), q); }
+    /// The same at the joint values of cosines and sines @p trig.
+    Eigen::Matrix4d computeFk(const JointTrig& trig) const { return calcOffsetWristFk(self().links(), trig); }
     /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j).
     void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
     {
         calcOffsetWristTwistJacobian(self().links(), q, jacobian);
+    }
+    /// The same at the joint values of cosines and sines @p trig.
+    void computeTwistJacobian(const JointTrig& trig, TwistJacobian& jacobian) const
+    {
+        calcOffsetWristTwistJacobian(self().links(), trig, jacobian);
     }
     /// A base-frame target in the solver frame (columns (Z, −Y, X), z lowered by c1); bottom row (0, 0, 0, 1).
     Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const

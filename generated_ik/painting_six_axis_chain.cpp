@@ -6,33 +6,6 @@ namespace orvo {
 
 namespace {
 
-// Walks the chain, handing each joint's frame (before its own rotation), axis and sense to @p atJoint.
-template <class AtJoint>
-ChainFrame walkPaintingChain(const PaintingSixAxisLinks& l, const YaikSolution& q, AtJoint&& atJoint)
-{
-    ChainFrame f;
-    f.translate(0.0, 0.0, l.k7);
-    atJoint(0, f, 2, 1.0);
-    f.rotateZ(std::cos(q[0]), std::sin(q[0]));
-    atJoint(1, f, 1, 1.0);
-    f.rotateY(std::cos(q[1]), std::sin(q[1]));
-    f.translate(0.0, 0.0, l.k1);
-    atJoint(2, f, 1, -1.0);
-    f.rotateY(std::cos(q[2]), -std::sin(q[2]));
-    atJoint(3, f, 0, -1.0);
-    f.rotateX(std::cos(q[3]), -std::sin(q[3]));
-    f.translate(-l.k2, 0.0, 0.0);
-    f.rotateY(std::cos(l.k5), -std::sin(l.k5));
-    atJoint(4, f, 0, -1.0);
-    f.rotateX(std::cos(q[4]), -std::sin(q[4]));
-    f.translate(-l.k3, 0.0, 0.0);
-    f.rotateY(std::cos(l.k6), std::sin(l.k6));
-    f.translate(-l.k4, 0.0, 0.0);
-    atJoint(5, f, 0, -1.0);
-    f.rotateX(std::cos(q[5]), -std::sin(q[5]));
-    return f;
-}
-
 Eigen::Matrix4d withColumns(const Eigen::Vector3d& x, const Eigen::Vector3d& y, const Eigen::Vector3d& z,
                             const Eigen::Vector3d& p)
 {
@@ -46,16 +19,47 @@ Eigen::Matrix4d withColumns(const Eigen::Vector3d& x, const Eigen::Vector3d& y, 
 
 } // namespace
 
-Eigen::Matrix4d calcPaintingSixAxisFk(const PaintingSixAxisLinks& links, const YaikSolution& q)
+PaintingSixAxisChain::PaintingSixAxisChain(const PaintingSixAxisLinks& links)
+    : m_links(links), m_cosK5(std::cos(links.k5)), m_sinK5(std::sin(links.k5)), m_cosK6(std::cos(links.k6)),
+      m_sinK6(std::sin(links.k6))
 {
-    return walkPaintingChain(links, q, [](int, const ChainFrame&, int, double) {}).toMatrix();
 }
 
-void calcPaintingSixAxisTwistJacobian(const PaintingSixAxisLinks& links, const YaikSolution& q, TwistJacobian& jacobian)
+template <class AtJoint>
+ChainFrame PaintingSixAxisChain::walk(const JointTrig& q, AtJoint&& atJoint) const
 {
-    walkPaintingChain(links, q, [&](int joint, const ChainFrame& f, int axis, double sign) {
-        jacobian.col(joint) = f.twistColumn(axis, sign);
-    });
+    const PaintingSixAxisLinks& l = m_links;
+    ChainFrame f;
+    f.translateZ(l.k7);
+    atJoint(0, f, 2, 1.0);
+    f.rotateZ(q.c[0], q.s[0]);
+    atJoint(1, f, 1, 1.0);
+    f.rotateY(q.c[1], q.s[1]);
+    f.translateZ(l.k1);
+    atJoint(2, f, 1, -1.0);
+    f.rotateY(q.c[2], -q.s[2]);
+    atJoint(3, f, 0, -1.0);
+    f.rotateX(q.c[3], -q.s[3]);
+    f.translateX(-l.k2);
+    f.rotateY(m_cosK5, -m_sinK5);
+    atJoint(4, f, 0, -1.0);
+    f.rotateX(q.c[4], -q.s[4]);
+    f.translateX(-l.k3);
+    f.rotateY(m_cosK6, m_sinK6);
+    f.translateX(-l.k4);
+    atJoint(5, f, 0, -1.0);
+    f.rotateX(q.c[5], -q.s[5]);
+    return f;
+}
+
+Eigen::Matrix4d PaintingSixAxisChain::calcFk(const JointTrig& trig) const
+{
+    return walk(trig, [](int, const ChainFrame&, int, double) {}).toMatrix();
+}
+
+void PaintingSixAxisChain::calcTwistJacobian(const JointTrig& trig, TwistJacobian& jacobian) const
+{
+    walk(trig, [&](int joint, const ChainFrame& f, int axis, double sign) { jacobian.col(joint) = f.twistColumn(axis, sign); });
 }
 
 Eigen::Matrix4d toPaintingSixAxisRawTarget(const Eigen::Matrix4d& target, double k7)

@@ -19,11 +19,27 @@ struct PaintingSixAxisLinks
     double k7 = 0.0; ///< base height
 };
 
-/// Pose of joint 6's frame in the base frame at the robot joint values @p q.
-Eigen::Matrix4d calcPaintingSixAxisFk(const PaintingSixAxisLinks& links, const YaikSolution& q);
-/// The spatial twist Jacobian in the base frame at @p q (joints 3 to 6 turn in the negative sense,
-/// so their columns hold the negated axes).
-void calcPaintingSixAxisTwistJacobian(const PaintingSixAxisLinks& links, const YaikSolution& q, TwistJacobian& jacobian);
+/// The painting chain: its constants and the cosines and sines of its two fixed wrist tilts,
+/// computed once.
+class PaintingSixAxisChain
+{
+public:
+    explicit PaintingSixAxisChain(const PaintingSixAxisLinks& links);
+
+    /// Pose of joint 6's frame in the base frame at the robot joint values of cosines and sines @p trig.
+    Eigen::Matrix4d calcFk(const JointTrig& trig) const;
+    /// The spatial twist Jacobian in the base frame at those joint values (joints 3 to 6 turn in
+    /// the negative sense, so their columns hold the negated axes).
+    void calcTwistJacobian(const JointTrig& trig, TwistJacobian& jacobian) const;
+
+private:
+    // Walks the chain, handing each joint's frame (before its own rotation), axis and sense to @p atJoint.
+    template <class AtJoint>
+    ChainFrame walk(const JointTrig& q, AtJoint&& atJoint) const;
+
+    PaintingSixAxisLinks m_links;
+    double m_cosK5, m_sinK5, m_cosK6, m_sinK6;
+};
 /// A base-frame target in the solver frame: rotation columns (Z, Y, −X), position (px, py, pz − k7).
 Eigen::Matrix4d toPaintingSixAxisRawTarget(const Eigen::Matrix4d& target, double k7);
 /// The inverse: rotation columns (−Z, Y, X), position (px, py, pz + k7).

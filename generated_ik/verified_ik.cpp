@@ -1,6 +1,7 @@
 #include "verified_ik.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -35,6 +36,38 @@ double distanceToMultiple(double angle, double period)
     return std::abs(angle - period * std::nearbyint(angle / period));
 }
 
+// An upper bound of ‖A⁻¹‖₁ from the packed factors @p lu of P·A = L·U (L unit lower, U upper):
+// ‖A⁻¹‖₁ ≤ ‖U⁻¹‖₁·‖L⁻¹‖₁, and for a triangular T, |T⁻¹| ≤ M(T)⁻¹ entrywise, M(T) its comparison
+// matrix (|t_ii| on the diagonal, −|t_ij| off it), whose inverse is non-negative, so
+// ‖T⁻¹‖₁ = ‖T⁻ᵀ‖∞ ≤ max(M(T)⁻ᵀ·e) for e = (1, …, 1) (Higham, Accuracy and Stability of Numerical
+// Algorithms, §8.3). Sums of non-negative terms only, so the bound is computed to a few units in the
+// last place; infinite for a zero pivot, NaN for NaN entries.
+double calcInverseNormBound(const Eigen::Matrix<double, 6, 6>& lu)
+{
+    // The larger of the two, NaN when either is.
+    const auto larger = [](double a, double b) { return std::isnan(a) || !(b > a || std::isnan(b)) ? a : b; };
+    constexpr int n = 6;
+    std::array<double, n> y{};
+    double upper = 0.0;
+    for (int j = 0; j < n; ++j) {
+        double sum = 1.0;
+        for (int i = 0; i < j; ++i)
+            sum += std::abs(lu(i, j)) * y[static_cast<size_t>(i)];
+        y[static_cast<size_t>(j)] = sum / std::abs(lu(j, j));
+        upper = larger(upper, y[static_cast<size_t>(j)]);
+    }
+    std::array<double, n> z{};
+    double lower = 0.0;
+    for (int j = n - 1; j >= 0; --j) {
+        double sum = 1.0;
+        for (int i = j + 1; i < n; ++i)
+            sum += std::abs(lu(i, j)) * z[static_cast<size_t>(i)];
+        z[static_cast<size_t>(j)] = sum;
+        lower = larger(lower, sum);
+    }
+    return upper * lower;
+}
+
 } // namespace
 
 double poseError(const Eigen::Matrix4d& a, const Eigen::Matrix4d& b) { return (a - b).squaredNorm(); }
@@ -63,6 +96,12 @@ Eigen::Matrix<double, 6, 1> solveGaussNewtonStep(const TwistJacobian& jacobian, 
     // direction; QR's rank decision keeps it out.
     constexpr double kWellConditioned = 1e-8;
     const Eigen::PartialPivLU<TwistJacobian> lu(jacobian);
+    // The estimate rcond() costs about as much as the factorisation. It is 1 / (‖A‖₁·e) with e a
+    // lower bound of ‖A⁻¹‖₁ (each of its trials is ‖A⁻¹·x‖₁ for some ‖x‖₁ = 1), so a condition
+    // number bounded ten times below 1 / kWellConditioned already decides it: the bound is cheap.
+    const double norm = jacobian.cwiseAbs().colwise().sum().maxCoeff();
+    if (norm > 0.0 && norm * calcInverseNormBound(lu.matrixLU()) <= 0.1 / kWellConditioned)
+        return lu.solve(twist);
     if (lu.rcond() > kWellConditioned)
         return lu.solve(twist);
     return jacobian.colPivHouseholderQr().solve(twist);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -244,9 +245,10 @@ void refineSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     using Matrix6d = Eigen::Matrix<double, 6, 6>;
     using Vector6d = Eigen::Matrix<double, 6, 1>;
     for (int step = 0; step < kRefinementSteps; ++step) {
-        const Vector6d twist = errorTwist(target, solver.computeFk(q));
+        const JointTrig trig(q);
+        const Vector6d twist = errorTwist(target, solver.computeFk(trig));
         TwistJacobian jacobian;
-        solver.computeTwistJacobian(q, jacobian);
+        solver.computeTwistJacobian(trig, jacobian);
         const Matrix6d normal = jacobian.transpose() * jacobian + lambda * Matrix6d::Identity();
         const Eigen::ColPivHouseholderQR<Matrix6d> qr(normal);
         if (qr.rank() == 0)
@@ -264,7 +266,13 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
     YaikSolution current = q;
     double best = std::numeric_limits<double>::infinity();
     for (int step = 0;; ++step) {
-        const Eigen::Matrix4d f = step == 0 && fk != nullptr ? *fk : solver.computeFk(current);
+        // The cosines and sines of the current point serve its forward kinematics and, when a
+        // step follows, its Jacobian.
+        JointTrig trig;
+        const bool fkGiven = step == 0 && fk != nullptr;
+        if (!fkGiven)
+            trig = JointTrig(current);
+        const Eigen::Matrix4d f = fkGiven ? *fk : solver.computeFk(trig);
         const double deviation = poseDeviation(f, target);
         // Near a singular configuration a step may overshoot: keep the best point seen.
         if (deviation < best) {
@@ -276,8 +284,10 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         // A candidate still far off after half the steps is heading for no solution.
         if (step == steps / 2 && !(best <= kPolishGiveUpError))
             break;
+        if (fkGiven)
+            trig = JointTrig(current);
         TwistJacobian jacobian;
-        solver.computeTwistJacobian(current, jacobian);
+        solver.computeTwistJacobian(trig, jacobian);
         const Eigen::Matrix<double, 6, 1> delta = solveGaussNewtonStep(jacobian, errorTwist(target, f));
         if (!delta.allFinite())
             break;
@@ -292,11 +302,13 @@ namespace verified_ik_detail {
 /// A solution of a perturbed target pulled onto @p target: polished directly (it lies about 0.01
 /// away, which Gauss–Newton closes in three or four steps), or, where that fails (near a singular
 /// configuration), by the damped refinement, its keep test against @p keep, then polishing.
+/// @p fk, when given, is the forward kinematics of @p q the caller already has.
 template <class Solver>
-bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep)
+bool pullOntoTarget(const Solver& solver, const Eigen::Matrix4d& target, YaikSolution& q, double keep,
+                    const Eigen::Matrix4d* fk = nullptr)
 {
     YaikSolution direct = q;
-    if (polishSolution(solver, target, direct)) {
+    if (polishSolution(solver, target, direct, kPolishSteps, fk)) {
         q = direct;
         return true;
     }
@@ -312,12 +324,17 @@ void appendMovedSolutions(const Solver& solver, const Eigen::Matrix4d& target, c
                           Back back, int steps = kPolishSteps)
 {
     solver.computeRawIk(solver.toRawTarget(moved), workspace);
+    JointTrigCache trigCache;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        if (!(poseError(solver.computeFk(q), moved) < kFirstPassPoseError))
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
+        if (!(poseError(fk, moved) < kFirstPassPoseError))
             continue;
+        const YaikSolution before = q;
         back(q);
-        if (polishSolution(solver, target, q, steps))
+        // Where back leaves the joints as they are (the nudged targets), their kinematics is known.
+        const bool unmoved = std::memcmp(before.data(), q.data(), sizeof(YaikSolution)) == 0;
+        if (polishSolution(solver, target, q, steps, unmoved ? &fk : nullptr))
             result.push_back(q);
     }
 }
@@ -356,9 +373,10 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     bool rootAtHalfTurn = false;
     bool rootHeldBack = false;
     bool branchValueMet = false;
+    JointTrigCache trigCache;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
-        const Eigen::Matrix4d fk = solver.computeFk(q);
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
         if (poseError(fk, target) < kFirstPassPoseError && polishSolution(solver, target, q, kPolishSteps, &fk)) {
             result.push_back(q);
             rootAtHalfTurn = rootAtHalfTurn || isNearHalfTurn(raw[Solver::kRawRootJoint]);
@@ -430,9 +448,10 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
         // the first pass's: beside branch values a perturbed candidate comes out a few millimetres
         // off its own target and still pulls onto the pose's solution, and pulling refuses every
         // candidate that does not reach a solution.
-        if (!(poseError(solver.computeFk(q), perturbed) <= std::max(policy.gate, kFirstPassPoseError)))
+        const Eigen::Matrix4d fk = solver.computeFk(trigCache.of(q));
+        if (!(poseError(fk, perturbed) <= std::max(policy.gate, kFirstPassPoseError)))
             continue;
-        if (pullOntoTarget(solver, target, q, policy.keep))
+        if (pullOntoTarget(solver, target, q, policy.keep, &fk))
             result.push_back(q);
     }
     complete(false);

@@ -8,7 +8,7 @@ static_assert(raw_ik::PaintingSixAxisGraph::kJointSlots[YaikRobotPaintingSixAxis
 
 YaikRobotPaintingSixAxis::YaikRobotPaintingSixAxis(double k1, double k2, double k3, double k4, double k5, double k6,
                                                    double k7)
-    : m_k1(k1), m_k2(k2), m_k3(k3), m_k4(k4), m_k5(k5), m_k6(k6), m_k7(k7),
+    : m_k1(k1), m_k2(k2), m_k3(k3), m_k4(k4), m_k5(k5), m_k6(k6), m_k7(k7), m_chain({k1, k2, k3, k4, k5, k6, k7}),
       m_deflation(raw_ik::SpuriousRootDeflation::findFor(raw_ik::PaintingSixAxisGraph{k1, k2, k3, k4, k5, k6}))
 {
 }
@@ -21,16 +21,6 @@ std::vector<Jps> YaikRobotPaintingSixAxis::solveIk(const Eigen::Matrix4d& target
 std::vector<YaikSolution> YaikRobotPaintingSixAxis::computeIk(const Eigen::Matrix4d& target) const
 {
     return computeVerifiedIk(*this, target);
-}
-
-Eigen::Matrix4d YaikRobotPaintingSixAxis::computeFk(const YaikSolution& q) const
-{
-    return calcPaintingSixAxisFk(links(), q);
-}
-
-void YaikRobotPaintingSixAxis::computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
-{
-    calcPaintingSixAxisTwistJacobian(links(), q, jacobian);
 }
 
 Eigen::Matrix4d YaikRobotPaintingSixAxis::toRawTarget(const Eigen::Matrix4d& target) const

@@ -44,10 +44,20 @@ public:
     std::vector<YaikSolution> computeIk(const Eigen::Matrix4d& target) const;
 
     /// Pose of joint 6's frame in the robot base frame at the robot joint values @p q.
-    Eigen::Matrix4d computeFk(const YaikSolution& q) const;
+    Eigen::Matrix4d computeFk(const YaikSolution& q) const { return m_chain.calcFk(JointTrig(q)); }
+    /// The same at the joint values of cosines and sines @p trig.
+    Eigen::Matrix4d computeFk(const JointTrig& trig) const { return m_chain.calcFk(trig); }
     /// The spatial twist Jacobian at @p q in the base frame: column j = (ω_j; p_j × ω_j), with the
     /// negated axes of joints 3 to 6, which turn in the negative sense.
-    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const;
+    void computeTwistJacobian(const YaikSolution& q, TwistJacobian& jacobian) const
+    {
+        m_chain.calcTwistJacobian(JointTrig(q), jacobian);
+    }
+    /// The same at the joint values of cosines and sines @p trig.
+    void computeTwistJacobian(const JointTrig& trig, TwistJacobian& jacobian) const
+    {
+        m_chain.calcTwistJacobian(trig, jacobian);
+    }
     /// A base-frame target in the solver frame (columns (Z, Y, −X), z lowered by k7); bottom row (0, 0, 0, 1).
     Eigen::Matrix4d toRawTarget(const Eigen::Matrix4d& target) const;
     /// The inverse of toRawTarget (columns (−Z, Y, X), z raised by k7).
@@ -56,8 +66,6 @@ public:
     void computeRawIk(const Eigen::Matrix4d& rawTarget, raw_ik::RawIkWorkspace<kRawRecordSize>& workspace) const;
 
 private:
-    PaintingSixAxisLinks links() const { return {m_k1, m_k2, m_k3, m_k4, m_k5, m_k6, m_k7}; }
-
     double m_k1;
     double m_k2;
     double m_k3;
@@ -65,6 +73,7 @@ private:
     double m_k5;
     double m_k6;
     double m_k7;
+    PaintingSixAxisChain m_chain;
     /// The eight constant spurious roots of its root polynomial, left out of each root solve.
     raw_ik::SpuriousRootDeflation m_deflation;
 };

@@ -21,9 +21,10 @@ constexpr double kCosComplementSquared = 0.97104355671275;
 // the nearest elbow (D clamped at 0).
 void branchTheta3(const Links& k, const RawTarget& t, Run& run)
 {
-    run.visit(6, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
-        const double rho = std::cos(r[kTheta1]) * w.x + std::sin(r[kTheta1]) * w.y - k.a1;
+    run.visit(6, [&](int32_t index, Record&) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double rho = theta1.c * w.x + theta1.s * w.y - k.a1;
         const double kk = rho * rho + w.z * w.z - k.c2 * k.c2 - k.a2 * k.a2 - k.c3 * k.c3;
         if (isNotClearOfZero(2.0 * k.c2 * k.a2) && isNotClearOfZero(2.0 * k.c2 * k.c3) && isNotClearOfZero(kk)) {
             run.invalidate(index);
@@ -40,8 +41,8 @@ void branchTheta3(const Links& k, const RawTarget& t, Run& run)
 void branchTheta2SpecialElbow(const Links& k, const RawTarget& t, Run& run, const SpecialElbow& elbow, bool folded,
                               int32_t node, int32_t successor)
 {
-    run.visit(node, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
+    run.visit(node, [&](int32_t index, Record&) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
         const double p = specialElbowP(k, elbow);
         const double q = specialElbowQ(k, elbow);
         if (isNotClearOfZero(q) && isNotClearOfZero(p) && isNotClearOfZero(w.z)) {

@@ -52,12 +52,12 @@ struct SpecialElbow
     double kappaS;      ///< sin θ3 at the special value
 };
 
-/// The wrist point at the root θ6.
+/// The wrist point at the root θ6 (of cosine and sine @p theta6).
 struct WristPoint
 {
     double x, y, z;
 };
-WristPoint calcWristPoint(const Links& links, const RawTarget& t, double theta6);
+WristPoint calcWristPoint(const Links& links, const RawTarget& t, CosSin theta6);
 
 /// The six root equations E0 to E5 at (θ6, θ1, θ5), already free of θ2, θ3 and θ4.
 Eigen::Matrix<double, 6, 1> calcRootRows(const Links& links, const RawTarget& t, CosSin theta6, CosSin theta1,

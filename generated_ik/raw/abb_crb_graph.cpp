@@ -18,8 +18,8 @@ constexpr SpecialElbow kStretched{0.227884467377887, 0.227884467377886, -0.97368
 // Node 2: two branches of 2·c2·(a2·cos θ3 − c3·sin θ3) = K, before θ1 is known (K from |W|²).
 void branchTheta3(const Links& k, const RawTarget& t, Run& run)
 {
-    run.visit(2, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
+    run.visit(2, [&](int32_t index, Record&) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
         const double kk = w.x * w.x + w.y * w.y + w.z * w.z - k.c2 * k.c2 - k.a2 * k.a2 - k.c3 * k.c3;
         if (isNotClearOfZero(2.0 * k.c2 * k.a2) && isNotClearOfZero(2.0 * k.c2 * k.c3) && isNotClearOfZero(kk)) {
             run.invalidate(index);
@@ -36,14 +36,15 @@ void calcTheta2SpecialElbow(const Links& k, const RawTarget& t, Run& run, const 
                             int32_t successor)
 {
     run.visit(node, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
         const double p = specialElbowP(k, elbow);
         const double q = specialElbowQ(k, elbow);
         if (isNotClearOfZero(q) && isNotClearOfZero(p)) {
             run.invalidate(index);
             return;
         }
-        const double rho = std::cos(r[kTheta1]) * w.x + std::sin(r[kTheta1]) * w.y;
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double rho = theta1.c * w.x + theta1.s * w.y;
         r[kTheta2] = std::atan2(-q * rho - p * w.z, p * rho - q * w.z);
         run.pass(index, successor);
     });

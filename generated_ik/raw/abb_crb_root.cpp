@@ -30,10 +30,10 @@ constexpr LEntry kLEntries[] = {
 
 } // namespace
 
-WristPoint calcWristPoint(const Links& k, const RawTarget& t, double theta6)
+WristPoint calcWristPoint(const Links& k, const RawTarget& t, CosSin theta6)
 {
-    const double c6 = std::cos(theta6);
-    const double s6 = std::sin(theta6);
+    const double c6 = theta6.c;
+    const double s6 = theta6.s;
     return {t.px - k.zF * t.r11 * c6 + k.zF * t.r12 * s6 - k.c4 * t.r13,
             t.py - k.zF * t.r21 * c6 + k.zF * t.r22 * s6 - k.c4 * t.r23,
             t.pz - k.zF * t.r31 * c6 + k.zF * t.r32 * s6 - k.c4 * t.r33};

@@ -9,11 +9,11 @@ namespace orvo::raw_ik::abb_crb {
 namespace {
 
 // The elbow terms: ρ = Pc·cos θ2 − Ps·sin θ2 and Wz = −Pc·sin θ2 − Ps·cos θ2.
-double elbowPs(const Links& k, double theta3) { return k.a2 * std::sin(theta3) + k.c3 * std::cos(theta3); }
-double elbowPc(const Links& k, double theta3) { return k.a2 * std::cos(theta3) + k.c2 - k.c3 * std::sin(theta3); }
+double elbowPs(const Links& k, CosSin theta3) { return k.a2 * theta3.s + k.c3 * theta3.c; }
+double elbowPc(const Links& k, CosSin theta3) { return k.a2 * theta3.c + k.c2 - k.c3 * theta3.s; }
 
 // θ2 from the wrist point in the arm plane (radial ρ, height Wz); false when both elbow terms vanish.
-bool calcTheta2InArmPlane(const Links& k, double theta3, double rho, double wz, double& theta2)
+bool calcTheta2InArmPlane(const Links& k, CosSin theta3, double rho, double wz, double& theta2)
 {
     const double ps = elbowPs(k, theta3);
     const double pc = elbowPc(k, theta3);
@@ -27,8 +27,8 @@ bool calcTheta2InArmPlane(const Links& k, double theta3, double rho, double wz, 
 
 void holdBackWristOnBaseAxis(const Links& k, const RawTarget& t, Run& run, int32_t node, int32_t successor)
 {
-    run.visit(node, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
+    run.visit(node, [&](int32_t index, Record&) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
         if (!(isNearZero(w.x) && isNearZero(w.y)))
             run.pass(index, successor);
     });
@@ -36,8 +36,8 @@ void holdBackWristOnBaseAxis(const Links& k, const RawTarget& t, Run& run, int32
 
 void branchTheta1(const Links& k, const RawTarget& t, Run& run, int32_t node, int32_t successor)
 {
-    run.visit(node, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
+    run.visit(node, [&](int32_t index, Record&) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
         if (isNotClearOfZero(w.x) && isNotClearOfZero(w.y)) {
             run.invalidate(index);
             return;
@@ -49,9 +49,9 @@ void branchTheta1(const Links& k, const RawTarget& t, Run& run, int32_t node, in
 
 void branchTheta4(const RawTarget& t, Run& run, int32_t node, int32_t successor)
 {
-    run.visit(node, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double c6 = std::cos(r[kTheta6]), s6 = std::sin(r[kTheta6]);
+    run.visit(node, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c6, s6] = run.cosSin(index, kTheta6);
         double v = (c1 * t.r21 - s1 * t.r11) * s6 + (c1 * t.r22 - s1 * t.r12) * c6;
         if (!clampWristCosine(v)) {
             run.invalidate(index);
@@ -76,9 +76,9 @@ void dispatchTheta4(Run& run)
 void calcTheta5(const RawTarget& t, Run& run)
 {
     run.visit(9, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double c6 = std::cos(r[kTheta6]), s6 = std::sin(r[kTheta6]);
-        const double s4 = std::sin(r[kTheta4]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c6, s6] = run.cosSin(index, kTheta6);
+        const double s4 = run.cosSin(index, kTheta4).s;
         if (isNotClearOfZero(s1 * t.r13 - c1 * t.r23)
             && isNotClearOfZero(c6 * (s1 * t.r11 - c1 * t.r21) + s6 * (c1 * t.r22 - s1 * t.r12))
             && isNotClearOfZero(s4)) {
@@ -94,9 +94,9 @@ void calcTheta5(const RawTarget& t, Run& run)
 void calcTheta23(const RawTarget& t, Run& run)
 {
     run.visit(10, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double c6 = std::cos(r[kTheta6]), s6 = std::sin(r[kTheta6]);
-        const double s4 = std::sin(r[kTheta4]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c6, s6] = run.cosSin(index, kTheta6);
+        const double s4 = run.cosSin(index, kTheta4).s;
         if (isNotClearOfZero(t.r31 * s6 + t.r32 * c6)
             && isNotClearOfZero((c1 * t.r11 + s1 * t.r21) * s6 + (c1 * t.r12 + s1 * t.r22) * c6)
             && isNotClearOfZero(s4)) {
@@ -117,9 +117,10 @@ void calcTheta2FromSum(Run& run)
 void calcTheta2StraightWrist(const Links& k, const RawTarget& t, Run& run)
 {
     run.visit(14, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
-        const double rho = std::cos(r[kTheta1]) * w.x + std::sin(r[kTheta1]) * w.y - k.a1;
-        if (!calcTheta2InArmPlane(k, r[kTheta3], rho, w.z, r[kTheta2])) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double rho = theta1.c * w.x + theta1.s * w.y - k.a1;
+        if (!calcTheta2InArmPlane(k, run.cosSin(index, kTheta3), rho, w.z, r[kTheta2])) {
             run.invalidate(index);
             return;
         }
@@ -129,12 +130,13 @@ void calcTheta2StraightWrist(const Links& k, const RawTarget& t, Run& run)
 
 void calcTheta5StraightWrist(const RawTarget& t, Run& run)
 {
-    run.visit(15, [&](int32_t, Record& r) {
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
-        const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
+    run.visit(15, [&](int32_t index, Record& r) {
+        const auto [c2, s2] = run.cosSin(index, kTheta2);
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
         const double gammaC = c2 * c3 - s3 * s2;
         const double gammaS = c2 * s3 + c3 * s2;
-        const double u = std::cos(r[kTheta1]) * t.r13 + std::sin(r[kTheta1]) * t.r23;
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double u = theta1.c * t.r13 + theta1.s * t.r23;
         r[kTheta5] = std::atan2(gammaS * t.r33 - gammaC * u, gammaS * u + gammaC * t.r33);
     });
 }
@@ -142,7 +144,8 @@ void calcTheta5StraightWrist(const RawTarget& t, Run& run)
 void calcTheta235(const RawTarget& t, Run& run)
 {
     run.visit(17, [&](int32_t index, Record& r) {
-        r[kTheta235] = std::atan2(std::sin(r[kTheta1]) * t.r23 + std::cos(r[kTheta1]) * t.r13, t.r33);
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        r[kTheta235] = std::atan2(theta1.s * t.r23 + theta1.c * t.r13, t.r33);
         run.pass(index, 18);
     });
 }
@@ -162,10 +165,12 @@ void dispatchTheta3(Run& run, double beta)
 void calcTheta2TurnedWrist(const Links& k, const RawTarget& t, Run& run)
 {
     run.visit(19, [&](int32_t index, Record& r) {
-        const WristPoint w = calcWristPoint(k, t, r[kTheta6]);
-        const double rho = std::cos(r[kTheta1]) * t.px + std::sin(r[kTheta1]) * t.py - k.a1
-                           + k.zF * std::cos(r[kTheta235]) - k.c4 * std::sin(r[kTheta235]);
-        if (!calcTheta2InArmPlane(k, r[kTheta3], rho, w.z, r[kTheta2])) {
+        const WristPoint w = calcWristPoint(k, t, run.cosSin(index, kTheta6));
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const CosSin theta235 = run.cosSin(index, kTheta235);
+        const double rho = theta1.c * t.px + theta1.s * t.py - k.a1
+                           + k.zF * theta235.c - k.c4 * theta235.s;
+        if (!calcTheta2InArmPlane(k, run.cosSin(index, kTheta3), rho, w.z, r[kTheta2])) {
             run.invalidate(index);
             return;
         }
@@ -180,16 +185,16 @@ void calcTheta5FromSum(Run& run)
 
 void calcTheta5SpecialElbow(const RawTarget& t, Run& run, const SpecialElbow& elbow, int32_t node)
 {
-    run.visit(node, [&](int32_t, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
+    run.visit(node, [&](int32_t index, Record& r) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c2, s2] = run.cosSin(index, kTheta2);
         const double u = c1 * t.r13 + s1 * t.r23;
         const double firstGammaC = c2 * elbow.kappaCFirst - s2 * elbow.kappaS;
         const double firstGammaS = s2 * elbow.kappaCFirst + c2 * elbow.kappaS;
         const double gammaC = c2 * elbow.kappaC - s2 * elbow.kappaS;
         const double gammaS = s2 * elbow.kappaC + c2 * elbow.kappaS;
-        r[kTheta5] = std::atan2(std::cos(r[kTheta4]) * (firstGammaS * t.r33 - firstGammaC * u)
-                                    + std::sin(r[kTheta4]) * (c1 * t.r23 - s1 * t.r13),
+        r[kTheta5] = std::atan2(run.cosSin(index, kTheta4).c * (firstGammaS * t.r33 - firstGammaC * u)
+                                    + run.cosSin(index, kTheta4).s * (c1 * t.r23 - s1 * t.r13),
                                 gammaS * u + gammaC * t.r33);
     });
 }

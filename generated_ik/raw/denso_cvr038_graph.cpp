@@ -44,8 +44,8 @@ double calcTheta23InArmPlane(double l, double z, double k1, double k2)
 // Node 2: two branches θ4 = ±acos(m), m = cos θ4 from the lateral offsets.
 void branchTheta4(const Graph& k, const RawTarget& t, Run& run)
 {
-    run.visit(2, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+    run.visit(2, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         double m = (s1 * t.px - c1 * t.py + k.b - k.c4 * (s1 * t.r13 - c1 * t.r23)) / k.d;
         double copyM = (k.c4 * (c1 * t.r23 - s1 * t.r13) + s1 * t.px - c1 * t.py + k.b) / k.d;
         if (!snapWristCosine(m)) {
@@ -67,8 +67,8 @@ void dispatchTheta4(Run& run)
         } else if (isNear(r[kTheta4], kPi)) {
             run.pass(index, 15);
         } else {
-            if (std::abs(std::sin(r[kTheta4])) < kNearWristBranch) {
-                const bool nearZero = std::cos(r[kTheta4]) > 0.0;
+            if (std::abs(run.cosSin(index, kTheta4).s) < kNearWristBranch) {
+                const bool nearZero = run.cosSin(index, kTheta4).c > 0.0;
                 run.fork(index, kTheta4, nearZero ? 0.0 : kPi, nearZero ? 14 : 15);
             }
             run.pass(index, 5);
@@ -87,7 +87,7 @@ void passTurnedWrist(Run& run)
 void calcTheta6TurnedWrist(const RawTarget& t, Run& run)
 {
     run.visit(16, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         r[kTheta6] = std::atan2(s1 * t.r11 - c1 * t.r21, s1 * t.r12 - c1 * t.r22);
         run.pass(index, 7);
     });
@@ -96,7 +96,7 @@ void calcTheta6TurnedWrist(const RawTarget& t, Run& run)
 void calcTheta6StraightWrist(const RawTarget& t, Run& run)
 {
     run.visit(14, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         r[kTheta6] = std::atan2(c1 * t.r21 - s1 * t.r11, c1 * t.r22 - s1 * t.r12);
         run.pass(index, 7);
     });
@@ -105,11 +105,11 @@ void calcTheta6StraightWrist(const RawTarget& t, Run& run)
 // Node 5: two branches θ5 = asin(t) and π − asin(t).
 void branchTheta5(const RawTarget& t, Run& run)
 {
-    run.visit(5, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+    run.visit(5, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
         // smaller sin θ4: snapped as for θ4, within a margin that grows with 1 / sin²θ4.
-        const double s4 = std::sin(r[kTheta4]);
+        const double s4 = run.cosSin(index, kTheta4).s;
         double s = (c1 * t.r23 - s1 * t.r13) / s4;
         if (!snapWristQuotient(s, s4)) {
             run.invalidate(index);
@@ -122,8 +122,8 @@ void branchTheta5(const RawTarget& t, Run& run)
 // Nodes 6 and 7: two branches of the elbow equation P·cos θ3 + Q·sin θ3 = D, which holds for every θ4.
 void branchTheta3(const Graph& k, const Locals& l, Run& run, int32_t node, int32_t successor)
 {
-    run.visit(node, [&](int32_t index, Record& r) {
-        const double s4 = std::sin(r[kTheta4]), c4 = std::cos(r[kTheta4]);
+    run.visit(node, [&](int32_t index, Record&) {
+        const auto [c4, s4] = run.cosSin(index, kTheta4);
         const double p = 2.0 * k.c2 * k.a2 - 2.0 * k.c2 * k.d * s4;
         const double q = -2.0 * k.c2 * k.c3;
         const double dd = l.ww - k.a2 * k.a2 - k.b * k.b - k.c2 * k.c2 - k.c3 * k.c3 - k.d * k.d
@@ -142,8 +142,8 @@ void branchTheta3(const Graph& k, const Locals& l, Run& run, int32_t node, int32
 // Node 8: holds back a record whose flange point lies on joint 1's axis at joint 2's height.
 void holdBackFlangeAtShoulder(const RawTarget& t, Run& run)
 {
-    run.visit(8, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+    run.visit(8, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         if (!(isNearZero(t.pz) && isNearZero(s1 * t.py + c1 * t.px)))
             run.pass(index, 9);
     });
@@ -153,14 +153,14 @@ void holdBackFlangeAtShoulder(const RawTarget& t, Run& run)
 void calcTheta23(const Graph& k, const RawTarget& t, Run& run)
 {
     run.visit(9, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         if (isNotClearOfZero(t.pz) && isNotClearOfZero(s1 * t.py + c1 * t.px)) {
             run.invalidate(index);
             return;
         }
-        const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
-        const double s4 = std::sin(r[kTheta4]), c4 = std::cos(r[kTheta4]);
-        const double c5 = std::cos(r[kTheta5]), s5 = std::sin(r[kTheta5]);
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
+        const auto [c4, s4] = run.cosSin(index, kTheta4);
+        const auto [c5, s5] = run.cosSin(index, kTheta5);
         const double k1 = -k.c2 * c3 - k.a2 + k.d * s4 + k.c4 * s5 * c4;
         const double k2 = k.c2 * s3 - k.c3 + k.c4 * c5;
         r[kTheta23] = calcTheta23InArmPlane(-(c1 * t.px + s1 * t.py), t.pz, k1, k2);
@@ -180,12 +180,12 @@ void calcTheta2(Run& run, int32_t node, int32_t successor)
 // Node 12: θ6, last.
 void calcTheta6(const RawTarget& t, Run& run)
 {
-    run.visit(12, [&](int32_t, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
-        const double s4 = std::sin(r[kTheta4]), c4 = std::cos(r[kTheta4]);
-        const double y1 = std::cos(r[kTheta23]) * s4 * s1 + c4 * c1;
-        const double y2 = s1 * c4 - std::cos(r[kTheta23]) * s4 * c1;
-        const double y3 = std::sin(r[kTheta23]) * s4;
+    run.visit(12, [&](int32_t index, Record& r) {
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c4, s4] = run.cosSin(index, kTheta4);
+        const double y1 = run.cosSin(index, kTheta23).c * s4 * s1 + c4 * c1;
+        const double y2 = s1 * c4 - run.cosSin(index, kTheta23).c * s4 * c1;
+        const double y3 = run.cosSin(index, kTheta23).s * s4;
         r[kTheta6] = std::atan2(y1 * t.r21 - y2 * t.r11 - y3 * t.r31, y1 * t.r22 - y2 * t.r12 - y3 * t.r32);
     });
 }
@@ -194,14 +194,14 @@ void calcTheta6(const RawTarget& t, Run& run)
 void calcTheta23FromWrist(const Graph& k, const Locals& l, Run& run)
 {
     run.visit(11, [&](int32_t index, Record& r) {
-        const double c1 = std::cos(r[kTheta1]), s1 = std::sin(r[kTheta1]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
         const double radial = c1 * l.wx + s1 * l.wy;
         if (isNotClearOfZero(l.wz) && isNotClearOfZero(radial)) {
             run.invalidate(index);
             return;
         }
-        const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
-        const double k1 = -k.c2 * c3 - k.a2 + k.d * std::sin(r[kTheta4]);
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
+        const double k1 = -k.c2 * c3 - k.a2 + k.d * run.cosSin(index, kTheta4).s;
         const double k2 = k.c2 * s3 - k.c3;
         r[kTheta23] = calcTheta23InArmPlane(-radial, l.wz, k1, k2);
         run.pass(index, 13);
@@ -212,8 +212,9 @@ void calcTheta23FromWrist(const Graph& k, const Locals& l, Run& run)
 // σ = θ23 ∓ θ5 (R = Rz(θ1)·Ry(σ)·Rz(θ6 ∓ 0 or π)).
 void calcTheta5FromSum(const RawTarget& t, Run& run)
 {
-    run.visit(17, [&](int32_t, Record& r) {
-        const double sigma = std::atan2(std::cos(r[kTheta1]) * t.r13 + std::sin(r[kTheta1]) * t.r23, t.r33);
+    run.visit(17, [&](int32_t index, Record& r) {
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double sigma = std::atan2(theta1.c * t.r13 + theta1.s * t.r23, t.r33);
         r[kTheta5] = isNearZero(r[kTheta4]) ? r[kTheta23] - sigma : sigma - r[kTheta23];
     });
 }

@@ -113,8 +113,8 @@ void node2(const DensoPro1300Graph& g, const Inputs& in, Run& run)
     const double wSquared = t.px * t.px + t.py * t.py + t.pz * t.pz +
                             g.c4 * g.c4 * (t.r13 * t.r13 + t.r23 * t.r23 + t.r33 * t.r33) -
                             2 * g.c4 * (t.px * t.r13 + t.py * t.r23 + t.pz * t.r33);
-    run.visit(2, [&](int32_t index, Record& r) {
-        const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
+    run.visit(2, [&](int32_t index, Record&) {
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
         const double p = -2 * g.b * g.d;
         const double rr = -2 * g.c2 * g.d * c3;
         const double j = wSquared - g.b * g.b - g.c2 * g.c2 - g.c3 * g.c3 - g.d * g.d + 2 * g.c2 * g.c3 * s3;
@@ -132,8 +132,8 @@ void node2(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 // Node 4: filter, held back when |wx| ≤ 1e-6, |wy| ≤ 1e-6 and |b − d·C4| ≤ 1e-6 → 5.
 void node4(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 {
-    run.visit(4, [&](int32_t index, Record& r) {
-        const double offset = g.b - g.d * std::cos(r[kTheta4]);
+    run.visit(4, [&](int32_t index, Record&) {
+        const double offset = g.b - g.d * run.cosSin(index, kTheta4).c;
         if (!(isNearZero(in.wx) && isNearZero(in.wy) && isNearZero(offset)))
             run.pass(index, 5);
     });
@@ -144,8 +144,8 @@ void node4(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 // atan2(wx, −wy), own θ1 = atan2(−√D, K) + atan2(wx, −wy), both → 6.
 void node5(const DensoPro1300Graph& g, const Inputs& in, Run& run)
 {
-    run.visit(5, [&](int32_t index, Record& r) {
-        const double c4 = std::cos(r[kTheta4]);
+    run.visit(5, [&](int32_t index, Record&) {
+        const double c4 = run.cosSin(index, kTheta4).c;
         if (isNotClearOfZero(in.wx) && isNotClearOfZero(in.wy) && isNotClearOfZero(g.b - g.d * c4)) {
             run.invalidate(index);
             return;

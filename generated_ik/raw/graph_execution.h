@@ -101,6 +101,9 @@ public:
     void pass(int32_t index, int32_t successor) { m_nodes.append(successor, index); }
     /// Drops the record: flag 0, passed on nowhere, still holding its slots.
     void invalidate(int32_t index) { m_queue.invalidate(index); }
+    /// cos and sin of @p slot of the record at @p index, computed once per record and value and
+    /// inherited by its copies (SolutionQueue::cosSin): steps read them here, not from std::cos.
+    CosSin cosSin(int32_t index, int slot) { return m_queue.cosSin(index, slot); }
     /// Two branches: a copy of the record with @p copyValue in @p slot is pushed and, when it got
     /// an index, appended to @p successor; then the record's own slot becomes @p ownValue and the
     /// record is appended to @p successor.
@@ -173,9 +176,7 @@ void GraphRun<N>::visit(int32_t node, Step&& step)
 template <int N>
 void GraphRun<N>::branch(int32_t index, int slot, double copyValue, double ownValue, int32_t successor)
 {
-    RawSolution<N> copy = m_queue.recordAt(index);
-    copy[static_cast<std::size_t>(slot)] = copyValue;
-    appendIfPlaced(m_queue.push(copy), successor);
+    appendIfPlaced(m_queue.pushCopy(index, slot, copyValue), successor);
     m_queue.recordAt(index)[static_cast<std::size_t>(slot)] = ownValue;
     m_nodes.append(successor, index);
 }
@@ -183,9 +184,7 @@ void GraphRun<N>::branch(int32_t index, int slot, double copyValue, double ownVa
 template <int N>
 void GraphRun<N>::fork(int32_t index, int slot, double copyValue, int32_t successor)
 {
-    RawSolution<N> copy = m_queue.recordAt(index);
-    copy[static_cast<std::size_t>(slot)] = copyValue;
-    appendIfPlaced(m_queue.push(copy), successor);
+    appendIfPlaced(m_queue.pushCopy(index, slot, copyValue), successor);
 }
 
 template <int N>

@@ -5,14 +5,9 @@
 
 #include <Eigen/Core>
 
-namespace orvo::raw_ik {
+#include "node_runtime.h"
 
-/// The cosine and sine of one angle.
-struct CosSin
-{
-    double c; ///< cos φ
-    double s; ///< sin φ
-};
+namespace orvo::raw_ik {
 
 /// The angles 0, π/2 and π as exact cosine-sine pairs, the sample points of the expansion below.
 constexpr std::array<CosSin, 3> kHalfAngleSamples{{{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}}};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvo::raw_ik {
@@ -17,6 +19,30 @@ using YaikSolution = std::array<double, 6>;
 /// or two auxiliary ones. A fresh record is all zeros.
 template <int N>
 using RawSolution = std::array<double, N>;
+
+/// The cosine and sine of one angle.
+struct CosSin
+{
+    double c; ///< cos φ
+    double s; ///< sin φ
+};
+
+/// What is known of the cosines and sines of one record's slots: the steps of a graph read those
+/// of the same angles in node after node, and each costs a call of the math library.
+template <int N>
+struct SlotTrig
+{
+    /// Bit k set: angle[k], c[k] and s[k] hold a slot value and its cosine and sine.
+    uint32_t known;
+    std::array<double, N> angle;
+    std::array<double, N> c;
+    std::array<double, N> s;
+
+    /// cos and sin of @p value, the current value of @p slot: the stored pair when it was computed
+    /// from the same bits (so a slot written since, or −0 against +0, is computed afresh), else
+    /// std::cos and std::sin, stored. The same values the library gives every time.
+    CosSin of(int slot, double value);
+};
 
 /// A list of at most kListCapacity items kept inline; items from the count on are meaningless.
 template <class T>
@@ -50,13 +76,30 @@ struct SolutionQueue
     FixedList<RawSolution<N>> records;
     /// 1 = the record at that index is a live candidate, 0 = dropped or never filled. Undefined until reset().
     std::array<uint8_t, kListCapacity> valid;
+    /// The cosines and sines known of each record, index = position. Undefined beyond count().
+    std::array<SlotTrig<N>, kListCapacity> trig;
 
     /// Pushes @p record and marks it live; returns its index, or -1 (no flag set) when the queue is full.
     int32_t push(const RawSolution<N>& record)
     {
         const int32_t index = records.push(record);
-        if (index >= 0)
+        if (index >= 0) {
             valid[static_cast<std::size_t>(index)] = 1;
+            trig[static_cast<std::size_t>(index)].known = 0;
+        }
+        return index;
+    }
+    /// Pushes a copy of the record at @p source (below count()) with @p value in @p slot, live, with
+    /// the cosines and sines known of the source; returns its index, or -1 when the queue is full.
+    int32_t pushCopy(int32_t source, int slot, double value)
+    {
+        RawSolution<N> copy = recordAt(source);
+        copy[static_cast<std::size_t>(slot)] = value;
+        const int32_t index = records.push(copy);
+        if (index >= 0) {
+            valid[static_cast<std::size_t>(index)] = 1;
+            trig[static_cast<std::size_t>(index)] = trig[static_cast<std::size_t>(source)];
+        }
         return index;
     }
     /// Count 0 and every flag 0.
@@ -74,6 +117,11 @@ struct SolutionQueue
     bool isValid(int32_t index) const { return valid[static_cast<std::size_t>(index)] != 0; }
     /// Drops the record at @p index (below count()); its slots and index stay.
     void invalidate(int32_t index) { valid[static_cast<std::size_t>(index)] = 0; }
+    /// cos and sin of @p slot of the record at @p index (below count()), computed once per value.
+    CosSin cosSin(int32_t index, int slot)
+    {
+        return trig[static_cast<std::size_t>(index)].of(slot, recordAt(index)[static_cast<std::size_t>(slot)]);
+    }
 };
 
 /// One list of waiting record indices per graph node (node 0 is the root) and a flag per node that
@@ -115,6 +163,20 @@ struct RawIkWorkspace
     /// The solutions of the last run, joints 1 to 6 in raw convention, in record-index order.
     std::vector<YaikSolution> output;
 };
+
+template <int N>
+CosSin SlotTrig<N>::of(int slot, double value)
+{
+    const auto k = static_cast<std::size_t>(slot);
+    const uint32_t bit = 1u << slot;
+    if ((known & bit) != 0 && std::memcmp(&angle[k], &value, sizeof(double)) == 0)
+        return {c[k], s[k]};
+    angle[k] = value;
+    c[k] = std::cos(value);
+    s[k] = std::sin(value);
+    known |= bit;
+    return {c[k], s[k]};
+}
 
 template <class T>
 int32_t FixedList<T>::push(const T& value)

@@ -31,12 +31,16 @@ struct Inputs
     double wx, wy, wz;
 };
 
-/// Sines and cosines of the slots set so far, with the shorthands of the node formulas.
+/// Sines and cosines of the slots set so far (those of the record, see GraphRun::cosSin), with the
+/// shorthands of the node formulas.
 struct Angles
 {
-    Angles(const Inputs& in, const Record& r)
-        : c1(std::cos(r[kTheta1])), s1(std::sin(r[kTheta1])), c3(std::cos(r[kTheta3])), s3(std::sin(r[kTheta3])),
-          c4(std::cos(r[kTheta4])), s4(std::sin(r[kTheta4])),
+    Angles(const Inputs& in, Run& run, int32_t index)
+        : Angles(in, run.cosSin(index, kTheta1), run.cosSin(index, kTheta3), run.cosSin(index, kTheta4))
+    {
+    }
+    Angles(const Inputs& in, CosSin theta1, CosSin theta3, CosSin theta4)
+        : c1(theta1.c), s1(theta1.s), c3(theta3.c), s3(theta3.s), c4(theta4.c), s4(theta4.s),
           u(c1 * in.wx + s1 * in.wy), h(c1 * in.t.r13 + s1 * in.t.r23), g(c1 * in.t.r23 - s1 * in.t.r13)
     {
     }
@@ -66,7 +70,7 @@ inline void node6(Run& run)
 inline void node17(const Inputs& in, Run& run)
 {
     run.visit(17, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         r[kPhi] = std::atan2(a.h, in.t.r33);
         run.pass(index, 18);
     });
@@ -76,7 +80,7 @@ inline void node17(const Inputs& in, Run& run)
 inline void node18(const Inputs& in, Run& run)
 {
     run.visit(18, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         r[kTheta6] = std::atan2(a.s1 * in.t.r11 - a.c1 * in.t.r21, a.s1 * in.t.r12 - a.c1 * in.t.r22);
         run.pass(index, 20);
     });
@@ -103,7 +107,7 @@ inline void node20(Run& run) { dispatchOnTheta3(20, 30, 33, 21, run); }
 inline void theta2AtMinusHalfPi(int32_t node, int32_t successor, const Inputs& in, Run& run)
 {
     run.visit(node, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         const double sum = in.c2 + in.c3;
         if (isNotClearOfZero(in.d * a.s4) && isNotClearOfZero(sum)) {
             run.invalidate(index);
@@ -117,9 +121,10 @@ inline void theta2AtMinusHalfPi(int32_t node, int32_t successor, const Inputs& i
 // Nodes 34 and 28, terminal: θ5 = atan2(S4·g − C4·(C2·r33 + S2·h), S2·r33 − C2·h).
 inline void theta5AtMinusHalfPi(int32_t node, const Inputs& in, Run& run)
 {
-    run.visit(node, [&](int32_t, Record& r) {
-        const Angles a(in, r);
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
+    run.visit(node, [&](int32_t index, Record& r) {
+        const Angles a(in, run, index);
+        const CosSin theta2 = run.cosSin(index, kTheta2);
+        const double c2 = theta2.c, s2 = theta2.s;
         r[kTheta5] = std::atan2(a.s4 * a.g - a.c4 * (c2 * in.t.r33 + s2 * a.h), s2 * in.t.r33 - c2 * a.h);
     });
 }
@@ -129,7 +134,7 @@ inline void theta5AtMinusHalfPi(int32_t node, const Inputs& in, Run& run)
 inline void theta2AtHalfPi(int32_t node, int32_t successor, const Inputs& in, Run& run)
 {
     run.visit(node, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         const double difference = in.c2 - in.c3;
         if (isNotClearOfZero(in.d * a.s4) && isNotClearOfZero(difference)) {
             run.invalidate(index);
@@ -143,9 +148,10 @@ inline void theta2AtHalfPi(int32_t node, int32_t successor, const Inputs& in, Ru
 // Nodes 31 and 25, terminal: θ5 = atan2(S4·g + C4·(C2·r33 + S2·h), C2·h − S2·r33).
 inline void theta5AtHalfPi(int32_t node, const Inputs& in, Run& run)
 {
-    run.visit(node, [&](int32_t, Record& r) {
-        const Angles a(in, r);
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
+    run.visit(node, [&](int32_t index, Record& r) {
+        const Angles a(in, run, index);
+        const CosSin theta2 = run.cosSin(index, kTheta2);
+        const double c2 = theta2.c, s2 = theta2.s;
         r[kTheta5] = std::atan2(a.s4 * a.g + a.c4 * (c2 * in.t.r33 + s2 * a.h), c2 * a.h - s2 * in.t.r33);
     });
 }
@@ -160,8 +166,8 @@ inline void node31(const Inputs& in, Run& run) { theta5AtHalfPi(31, in, run); }
 inline void node21(const Inputs& in, Run& run)
 {
     run.visit(21, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
-        const double v = a.c1 * in.t.px + a.s1 * in.t.py - in.c4 * std::sin(r[kPhi]);
+        const Angles a(in, run, index);
+        const double v = a.c1 * in.t.px + a.s1 * in.t.py - in.c4 * run.cosSin(index, kPhi).s;
         const double k = in.c2 - in.c3 * a.s3;
         const double m = in.c3 * a.c3;
         if (isNotClearOfZero(m) && isNotClearOfZero(k)) {
@@ -183,7 +189,7 @@ inline void node22(Run& run)
 inline void node12(const Inputs& in, Run& run)
 {
     run.visit(12, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         r[kTheta6] = std::atan2(a.c1 * in.t.r21 - a.s1 * in.t.r11, a.c1 * in.t.r22 - a.s1 * in.t.r12);
         run.pass(index, 13);
     });
@@ -202,7 +208,7 @@ inline void node25(const Inputs& in, Run& run) { theta5AtHalfPi(25, in, run); }
 inline void node14(const Inputs& in, Run& run)
 {
     run.visit(14, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         const double k = in.c2 - in.c3 * a.s3;
         const double m = in.c3 * a.c3;
         if (isNotClearOfZero(m) && isNotClearOfZero(k)) {
@@ -217,9 +223,10 @@ inline void node14(const Inputs& in, Run& run)
 // Node 15, terminal: θ5 = atan2(S23·r33 − C23·h, C23·r33 + S23·h).
 inline void node15(const Inputs& in, Run& run)
 {
-    run.visit(15, [&](int32_t, Record& r) {
-        const Angles a(in, r);
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
+    run.visit(15, [&](int32_t index, Record& r) {
+        const Angles a(in, run, index);
+        const CosSin theta2 = run.cosSin(index, kTheta2);
+        const double c2 = theta2.c, s2 = theta2.s;
         const double c23 = c2 * a.c3 - s2 * a.s3;
         const double s23 = s2 * a.c3 + c2 * a.s3;
         r[kTheta5] = std::atan2(s23 * in.t.r33 - c23 * a.h, c23 * in.t.r33 + s23 * a.h);
@@ -229,8 +236,8 @@ inline void node15(const Inputs& in, Run& run)
 // Node 7: t = g / S4 (snapped to ±1 within rounding); if |t| ≤ 1: copy θ5 = asin(t), own θ5 = π − asin(t), both → 8; otherwise invalidated.
 inline void node7(const Inputs& in, Run& run)
 {
-    run.visit(7, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+    run.visit(7, [&](int32_t index, Record&) {
+        const Angles a(in, run, index);
         // At θ5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
         // smaller S4: snapped as for θ4, within a margin that grows with 1 / S4².
         double t = a.g / a.s4;
@@ -256,8 +263,8 @@ struct ElbowTerms
 // Node 8: filter, held back when |α| ≤ 1e-6 and |β| ≤ 1e-6 → 9.
 inline void node8(const Inputs& in, Run& run)
 {
-    run.visit(8, [&](int32_t index, Record& r) {
-        const ElbowTerms e(in, Angles(in, r));
+    run.visit(8, [&](int32_t index, Record&) {
+        const ElbowTerms e(in, Angles(in, run, index));
         if (!(isNearZero(e.alpha) && isNearZero(e.beta)))
             run.pass(index, 9);
     });
@@ -268,7 +275,7 @@ inline void node8(const Inputs& in, Run& run)
 inline void node9(const Inputs& in, Run& run)
 {
     run.visit(9, [&](int32_t index, Record& r) {
-        const Angles a(in, r);
+        const Angles a(in, run, index);
         const ElbowTerms e(in, a);
         if (isNotClearOfZero(e.alpha) && isNotClearOfZero(e.beta)) {
             run.invalidate(index);
@@ -283,9 +290,10 @@ inline void node9(const Inputs& in, Run& run)
 //                              C4·(C1·r22 − S1·r12) + S4·(C23·(C1·r12 + S1·r22) − S23·r32)).
 inline void node10(const Inputs& in, Run& run)
 {
-    run.visit(10, [&](int32_t, Record& r) {
-        const Angles a(in, r);
-        const double c2 = std::cos(r[kTheta2]), s2 = std::sin(r[kTheta2]);
+    run.visit(10, [&](int32_t index, Record& r) {
+        const Angles a(in, run, index);
+        const CosSin theta2 = run.cosSin(index, kTheta2);
+        const double c2 = theta2.c, s2 = theta2.s;
         const double c23 = c2 * a.c3 - s2 * a.s3;
         const double s23 = s2 * a.c3 + c2 * a.s3;
         const RawTarget& t = in.t;

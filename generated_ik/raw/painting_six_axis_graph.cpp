@@ -39,8 +39,8 @@ struct Context
 void runNode2(const Context& c, Run& run)
 {
     const PaintingSixAxisGraph& k = c.k;
-    run.visit(2, [&](int32_t index, Record& r) {
-        const double p = 2 * k.k1 * k.k3 * c.s5 * std::sin(r[kTheta4]);
+    run.visit(2, [&](int32_t index, Record&) {
+        const double p = 2 * k.k1 * k.k3 * c.s5 * run.cosSin(index, kTheta4).s;
         const double q = -2 * k.k1 * (k.k2 + k.k3 * c.c5);
         const double e = c.tn * c.tn + c.to * c.to + c.ta * c.ta + 2 * k.k4 * c.ta + k.k4 * k.k4 - k.k1 * k.k1
                          - k.k2 * k.k2 - k.k3 * k.k3 - 2 * k.k2 * k.k3 * c.c5;
@@ -59,8 +59,8 @@ void runNode2(const Context& c, Run& run)
 // w on the axis of joint 1 leaves theta1 free: held back.
 void runNode4(const Context& c, Run& run)
 {
-    run.visit(4, [&](int32_t index, Record& r) {
-        const double lateral = c.sigma * std::cos(r[kTheta4]);
+    run.visit(4, [&](int32_t index, Record&) {
+        const double lateral = c.sigma * run.cosSin(index, kTheta4).c;
         if (!(isNearZero(lateral) && isNearZero(c.wx) && isNearZero(c.wy)))
             run.pass(index, 5);
     });
@@ -69,8 +69,8 @@ void runNode4(const Context& c, Run& run)
 // theta1 from the lateral offset of w, two branches; a negative discriminant is taken as 0.
 void runNode5(const Context& c, Run& run)
 {
-    run.visit(5, [&](int32_t index, Record& r) {
-        const double lateral = c.sigma * std::cos(r[kTheta4]);
+    run.visit(5, [&](int32_t index, Record&) {
+        const double lateral = c.sigma * run.cosSin(index, kTheta4).c;
         if (isNotClearOfZero(lateral) && isNotClearOfZero(c.wx) && isNotClearOfZero(c.wy)) {
             run.invalidate(index);
             return;
@@ -87,8 +87,9 @@ void runNode5(const Context& c, Run& run)
 // w at joint 2 leaves theta2 free: held back.
 void runNode6(const Context& c, Run& run)
 {
-    run.visit(6, [&](int32_t index, Record& r) {
-        const double u = std::cos(r[kTheta1]) * c.wx + std::sin(r[kTheta1]) * c.wy;
+    run.visit(6, [&](int32_t index, Record&) {
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double u = theta1.c * c.wx + theta1.s * c.wy;
         if (!(isNearZero(c.wz) && isNearZero(u)))
             run.pass(index, 7);
     });
@@ -98,12 +99,14 @@ void runNode6(const Context& c, Run& run)
 void runNode7(const Context& c, Run& run)
 {
     run.visit(7, [&](int32_t index, Record& r) {
-        const double u = std::cos(r[kTheta1]) * c.wx + std::sin(r[kTheta1]) * c.wy;
+        const CosSin theta1 = run.cosSin(index, kTheta1);
+        const double u = theta1.c * c.wx + theta1.s * c.wy;
         if (isNotClearOfZero(c.wz) && isNotClearOfZero(u)) {
             run.invalidate(index);
             return;
         }
-        const double s3 = std::sin(r[kTheta3]), c3 = std::cos(r[kTheta3]), s4 = std::sin(r[kTheta4]);
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
+        const double s4 = run.cosSin(index, kTheta4).s;
         const double alpha = c.rho * c3 + c.sigma * s3 * s4;
         const double beta = c.k.k1 - c.rho * s3 + c.sigma * c3 * s4;
         r[kTheta2] = std::atan2(alpha * u - beta * c.wz, beta * u + alpha * c.wz);
@@ -124,9 +127,9 @@ void runNode10(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
     run.visit(10, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kTheta1]), c1 = std::cos(r[kTheta1]);
-        const double s4 = std::sin(r[kTheta4]), c4 = std::cos(r[kTheta4]);
-        const double sPsi = std::sin(r[kPsi]), cPsi = std::cos(r[kPsi]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c4, s4] = run.cosSin(index, kTheta4);
+        const auto [cPsi, sPsi] = run.cosSin(index, kPsi);
         const double g = c1 * t.r23 - s1 * t.r13;
         const double h = c1 * t.r13 + s1 * t.r23;
         const double y = s4 * g + c4 * (cPsi * h - sPsi * t.r33);
@@ -146,9 +149,9 @@ void runNode12(const Context& c, Run& run)
     const RawTarget& t = c.t;
     const PaintingSixAxisGraph& k = c.k;
     run.visit(12, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kTheta1]), c1 = std::cos(r[kTheta1]);
-        const double s2 = std::sin(r[kTheta2]), c2 = std::cos(r[kTheta2]);
-        const double sPsi = std::sin(r[kPsi]), cPsi = std::cos(r[kPsi]);
+        const auto [c1, s1] = run.cosSin(index, kTheta1);
+        const auto [c2, s2] = run.cosSin(index, kTheta2);
+        const auto [cPsi, sPsi] = run.cosSin(index, kPsi);
         const double m = c1 * t.r11 + s1 * t.r21;
         const double mo = c1 * t.r12 + s1 * t.r22;
         const double yn = -c.tn - k.k1 * (c2 * m - s2 * t.r31) - k.k2 * (sPsi * m + cPsi * t.r31);

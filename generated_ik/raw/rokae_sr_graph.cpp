@@ -79,8 +79,8 @@ void dispatchOnQ3(const Context& c, Run& run, int32_t node, int32_t stretched, i
 void runNode2(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    run.visit(2, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+    run.visit(2, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         // Taken as ±1 within rounding, inside as well: a record at q4 = 0 or π then reaches the
         // branch made for it with the exact value (the general one divides by sin q4).
         double x = (s1 * t.px - c1 * t.py - c.k.c4 * (s1 * t.r13 - c1 * t.r23)) / c.k.yW;
@@ -96,8 +96,8 @@ void runNode2(const Context& c, Run& run)
 void runNode4(const Context& c, Run& run)
 {
     const RokaeSRGraph& k = c.k;
-    run.visit(4, [&](int32_t index, Record& r) {
-        const double s4 = std::sin(r[kQ4]);
+    run.visit(4, [&](int32_t index, Record&) {
+        const double s4 = run.cosSin(index, kQ4).s;
         const double a = 2 * k.c2E * (k.a2 - k.yW * s4);
         const double b = -2 * k.c2E * k.c3;
         const double e = c.ox * c.ox + c.oy * c.oy + (k.c4 + c.oz) * (k.c4 + c.oz) - k.c2E * k.c2E - k.a2 * k.a2
@@ -119,8 +119,8 @@ void runNode6(Run& run)
         if (isHalfTurn)
             run.pass(index, 19);
         if (!isZero && !isHalfTurn) {
-            if (std::abs(std::sin(r[kQ4])) < kNearWristBranch) {
-                const bool nearZero = std::cos(r[kQ4]) > 0.0;
+            if (std::abs(run.cosSin(index, kQ4).s) < kNearWristBranch) {
+                const bool nearZero = run.cosSin(index, kQ4).c > 0.0;
                 run.fork(index, kQ4, nearZero ? 0.0 : kPi, nearZero ? 14 : 19);
             }
             run.pass(index, 7);
@@ -133,7 +133,7 @@ void runNode19(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
     run.visit(19, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         r[kTau] = std::atan2(s1 * t.r23 + c1 * t.r13, t.r33);
         run.pass(index, 20);
     });
@@ -144,7 +144,7 @@ void runNode20(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
     run.visit(20, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         r[kQ6] = std::atan2(s1 * t.r11 - c1 * t.r21, s1 * t.r12 - c1 * t.r22);
         run.pass(index, 22);
     });
@@ -154,9 +154,10 @@ void runNode20(const Context& c, Run& run)
 void runFoldedQ5(const Context& c, Run& run, int32_t node, int32_t successor)
 {
     const RokaeSRGraph& k = c.k;
-    run.visit(node, [&](int32_t index, Record& r) {
+    run.visit(node, [&](int32_t index, Record&) {
         const double a = k.c4 + c.oz;
-        const double b = std::cos(r[kQ6]) * c.ox - std::sin(r[kQ6]) * c.oy;
+        const CosSin q6 = run.cosSin(index, kQ6);
+        const double b = q6.c * c.ox - q6.s * c.oy;
         const double cc = c.phi.cosPhi * k.c2E + k.c3;
         const double d = a * a + b * b - cc * cc;
         branchCosineLaw(run, index, kQ5, a, b, cc, d, cc, a, b, successor);
@@ -169,10 +170,11 @@ void runFoldedQ2(const Context& c, Run& run, int32_t node)
     const RokaeSRGraph& k = c.k;
     const RokaeSRTilt& phi = c.phi;
     const RawTarget& t = c.t;
-    run.visit(node, [&](int32_t index, Record& r) {
+    run.visit(node, [&](int32_t index, Record&) {
         const double a = k.c3 * phi.sinPhi - k.a2 * phi.cosPhi;
         const double b = k.a2 * phi.sinPhi + k.c2E + k.c3 * phi.cosPhi;
-        const double cc = k.c4 * t.r33 - t.pz - k.yW * (t.r31 * std::sin(r[kQ6]) + t.r32 * std::cos(r[kQ6]));
+        const CosSin q6 = run.cosSin(index, kQ6);
+        const double cc = k.c4 * t.r33 - t.pz - k.yW * (t.r31 * q6.s + t.r32 * q6.c);
         const double tilted = k.c3 * phi.tanPhi - k.a2;
         const double d = b * b - cc * cc + tilted * tilted * phi.cosPhiSq;
         branchCosineLaw(run, index, kQ2, a, b, cc, d, k.a2 * phi.cosPhi - k.c3 * phi.sinPhi, b, cc, kNoSuccessor);
@@ -185,10 +187,11 @@ void runStretchedQ2(const Context& c, Run& run, int32_t node, int32_t successor)
     const RokaeSRGraph& k = c.k;
     const RokaeSRTilt& phi = c.phi;
     const RawTarget& t = c.t;
-    run.visit(node, [&](int32_t index, Record& r) {
+    run.visit(node, [&](int32_t index, Record&) {
         const double a = k.c3 * phi.sinPhi - k.a2 * phi.cosPhi;
         const double b = k.a2 * phi.sinPhi - k.c2E + k.c3 * phi.cosPhi;
-        const double cc = t.pz + k.yW * (t.r31 * std::sin(r[kQ6]) + t.r32 * std::cos(r[kQ6])) - k.c4 * t.r33;
+        const CosSin q6 = run.cosSin(index, kQ6);
+        const double cc = t.pz + k.yW * (t.r31 * q6.s + t.r32 * q6.c) - k.c4 * t.r33;
         const double tilted = k.c3 * phi.tanPhi - k.a2;
         const double d = b * b - cc * cc + tilted * tilted * phi.cosPhiSq;
         branchCosineLaw(run, index, kQ2, a, b, cc, d, k.a2 * phi.cosPhi - k.c3 * phi.sinPhi, b, cc, successor);
@@ -200,10 +203,10 @@ void runStretchedQ5(const Context& c, Run& run, int32_t node)
 {
     const RokaeSRTilt& phi = c.phi;
     const RawTarget& t = c.t;
-    run.visit(node, [&](int32_t, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        const double s2 = std::sin(r[kQ2]), c2 = std::cos(r[kQ2]);
-        const double s4 = std::sin(r[kQ4]), c4 = std::cos(r[kQ4]);
+    run.visit(node, [&](int32_t index, Record& r) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
+        const auto [c2, s2] = run.cosSin(index, kQ2);
+        const auto [c4, s4] = run.cosSin(index, kQ4);
         const double sigmaY = s2 * phi.cosPhi + c2 * phi.sinPhiSecond;
         const double kappaY = s2 * phi.sinPhiSecond - c2 * phi.cosPhi;
         const double sigmaX = s2 * phi.cosPhi + c2 * phi.sinPhi;
@@ -222,14 +225,14 @@ void runGeneralQ2(const Context& c, Run& run, int32_t node, int32_t successor, R
     const RokaeSRGraph& k = c.k;
     const RawTarget& t = c.t;
     run.visit(node, [&](int32_t index, Record& r) {
-        const double s3 = std::sin(r[kQ3]), c3 = std::cos(r[kQ3]);
+        const auto [c3, s3] = run.cosSin(index, kQ3);
         const double pm = -k.a2 * s3 - k.c3 * c3;
         const double pn = k.a2 * c3 + k.c2E - k.c3 * s3;
         if (isNotClearOfZero(k.a2 * s3 + k.c3 * c3) && isNotClearOfZero(pn)) {
             run.invalidate(index);
             return;
         }
-        const double rho = reach(r);
+        const double rho = reach(index);
         const double d = t.pz - k.c4 * t.r33;
         r[kQ2] = std::atan2(rho * pm - pn * d, rho * pn + pm * d);
         run.pass(index, successor);
@@ -246,8 +249,9 @@ void runNode33(const Context& c, Run& run) { runStretchedQ5(c, run, 33); }
 void runNode23(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    runGeneralQ2(c, run, 23, 24, [&](const Record& r) {
-        return std::sin(r[kQ1]) * t.py + std::cos(r[kQ1]) * t.px - c.k.c4 * std::sin(r[kTau]);
+    runGeneralQ2(c, run, 23, 24, [&](int32_t index) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
+        return s1 * t.py + c1 * t.px - c.k.c4 * run.cosSin(index, kTau).s;
     });
 }
 
@@ -262,7 +266,7 @@ void runNode14(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
     run.visit(14, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         r[kQ6] = std::atan2(c1 * t.r21 - s1 * t.r11, c1 * t.r22 - s1 * t.r12);
         run.pass(index, 15);
     });
@@ -278,8 +282,8 @@ void runNode27(const Context& c, Run& run) { runStretchedQ5(c, run, 27); }
 void runNode16(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    runGeneralQ2(c, run, 16, 17, [&](const Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+    runGeneralQ2(c, run, 16, 17, [&](int32_t index) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         return s1 * t.py + c1 * t.px - c.k.c4 * t.r13 * c1 - c.k.c4 * t.r23 * s1;
     });
 }
@@ -288,10 +292,10 @@ void runNode16(const Context& c, Run& run)
 void runNode17(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    run.visit(17, [&](int32_t, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        const double s2 = std::sin(r[kQ2]), c2 = std::cos(r[kQ2]);
-        const double s3 = std::sin(r[kQ3]), c3 = std::cos(r[kQ3]);
+    run.visit(17, [&](int32_t index, Record& r) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
+        const auto [c2, s2] = run.cosSin(index, kQ2);
+        const auto [c3, s3] = run.cosSin(index, kQ3);
         const double s23 = c2 * s3 + c3 * s2;
         const double c23 = c2 * c3 - s3 * s2;
         const double v = c1 * t.r13 + s1 * t.r23;
@@ -303,11 +307,11 @@ void runNode17(const Context& c, Run& run)
 void runNode7(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    run.visit(7, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+    run.visit(7, [&](int32_t index, Record&) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         // At q5 = ±π/2 the argument is ±1 and comes out beyond it by rounding, the more so the
         // smaller sin q4: snapped as for q4, within a margin that grows with 1 / sin²q4.
-        const double s4 = std::sin(r[kQ4]);
+        const double s4 = run.cosSin(index, kQ4).s;
         double x = (c1 * t.r23 - s1 * t.r13) / s4;
         if (!snapWristQuotient(x, s4)) {
             run.invalidate(index);
@@ -321,8 +325,9 @@ void runNode7(const Context& c, Run& run)
 void runNode8(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    run.visit(8, [&](int32_t index, Record& r) {
-        const double reach = std::sin(r[kQ1]) * t.py + std::cos(r[kQ1]) * t.px;
+    run.visit(8, [&](int32_t index, Record&) {
+        const CosSin q1 = run.cosSin(index, kQ1);
+        const double reach = q1.s * t.py + q1.c * t.px;
         if (!(isNearZero(t.pz) && isNearZero(reach)))
             run.pass(index, 9);
     });
@@ -334,16 +339,16 @@ void runNode9(const Context& c, Run& run)
     const RokaeSRGraph& k = c.k;
     const RawTarget& t = c.t;
     run.visit(9, [&](int32_t index, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
+        const auto [c1, s1] = run.cosSin(index, kQ1);
         if (isNotClearOfZero(t.pz) && isNotClearOfZero(s1 * t.py + c1 * t.px)) {
             run.invalidate(index);
             return;
         }
-        const double s4 = std::sin(r[kQ4]), c4 = std::cos(r[kQ4]);
-        const double s5 = std::sin(r[kQ5]), c5 = std::cos(r[kQ5]);
+        const auto [c4, s4] = run.cosSin(index, kQ4);
+        const auto [c5, s5] = run.cosSin(index, kQ5);
         const double w = -c1 * t.px - s1 * t.py;
-        const double a = k.c2E * std::sin(r[kQ3]) - k.c3 + k.c4 * c5;
-        const double b = -k.c2E * std::cos(r[kQ3]) - k.a2 + k.yW * s4 + k.c4 * s5 * c4;
+        const double a = k.c2E * run.cosSin(index, kQ3).s - k.c3 + k.c4 * c5;
+        const double b = -k.c2E * run.cosSin(index, kQ3).c - k.a2 + k.yW * s4 + k.c4 * s5 * c4;
         r[kSigma] = std::atan2(t.pz * b - a * w, t.pz * a + w * b);
         run.pass(index, 10);
     });
@@ -361,10 +366,10 @@ void runNode10(Run& run)
 void runNode12(const Context& c, Run& run)
 {
     const RawTarget& t = c.t;
-    run.visit(12, [&](int32_t, Record& r) {
-        const double s1 = std::sin(r[kQ1]), c1 = std::cos(r[kQ1]);
-        const double s4 = std::sin(r[kQ4]), c4 = std::cos(r[kQ4]);
-        const double sSigma = std::sin(r[kSigma]), cSigma = std::cos(r[kSigma]);
+    run.visit(12, [&](int32_t index, Record& r) {
+        const auto [c1, s1] = run.cosSin(index, kQ1);
+        const auto [c4, s4] = run.cosSin(index, kQ4);
+        const auto [cSigma, sSigma] = run.cosSin(index, kSigma);
         const double e1 = c1 * c4 + cSigma * s4 * s1;
         const double e2 = c4 * s1 - cSigma * s4 * c1;
         const double e3 = sSigma * s4;

@@ -114,8 +114,8 @@ void node3(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
     const double wSquared = t.px * t.px + t.py * t.py + t.pz * t.pz +
                             g.c4 * g.c4 * (t.r13 * t.r13 + t.r23 * t.r23 + t.r33 * t.r33) -
                             2 * g.c4 * (t.px * t.r13 + t.py * t.r23 + t.pz * t.r33);
-    run.visit(3, [&](int32_t index, Record& r) {
-        const double c3 = std::cos(r[kTheta3]), s3 = std::sin(r[kTheta3]);
+    run.visit(3, [&](int32_t index, Record&) {
+        const auto [c3, s3] = run.cosSin(index, kTheta3);
         // Taken as ±1 within rounding, inside as well: at θ4 = ±π/2 both branches then give the exact
         // value, where the arcsine of an argument just inside ±1 would be off by about 1e-5.
         double s = (wSquared - g.c2 * g.c2 - g.c3 * g.c3 - g.d * g.d + 2 * g.c2 * g.c3 * s3) / (2 * g.c2 * g.d * c3);
@@ -131,8 +131,8 @@ void node3(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 // Node 4: filter, held back when |d·C4| ≤ 1e-6, |wx| ≤ 1e-6 and |wy| ≤ 1e-6 → 5.
 void node4(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 {
-    run.visit(4, [&](int32_t index, Record& r) {
-        const double dc4 = g.d * std::cos(r[kTheta4]);
+    run.visit(4, [&](int32_t index, Record&) {
+        const double dc4 = g.d * run.cosSin(index, kTheta4).c;
         if (!(isNearZero(dc4) && isNearZero(in.wx) && isNearZero(in.wy)))
             run.pass(index, 5);
     });
@@ -143,8 +143,8 @@ void node4(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 // own θ1 = atan2(−√D, d·C4) + atan2(wx, −wy), both → 6.
 void node5(const YaskawaHC10Graph& g, const Inputs& in, Run& run)
 {
-    run.visit(5, [&](int32_t index, Record& r) {
-        const double dc4 = g.d * std::cos(r[kTheta4]);
+    run.visit(5, [&](int32_t index, Record&) {
+        const double dc4 = g.d * run.cosSin(index, kTheta4).c;
         if (isNotClearOfZero(dc4) && isNotClearOfZero(in.wx) && isNotClearOfZero(in.wy)) {
             run.invalidate(index);
             return;

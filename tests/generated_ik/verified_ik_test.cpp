@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include <Eigen/LU>
 #include <Eigen/SVD>
 #include <gtest/gtest.h>
 #include <kdl/chainiksolverpos_lma.hpp>
@@ -392,6 +393,37 @@ TEST(RefineSolution, PullsANearbySolutionOntoTheTarget)
         refineSolution(solver, target, heavy, 0.3);
         EXPECT_NE(heavy, refined);
     }
+}
+
+// The step is LU's where the estimated reciprocal condition number exceeds 1e-8, else QR's basic
+// solution; the cheap bound that skips the estimate must never change which (Jacobians of random
+// configurations, with one singular value shrunk from 1e-2 down to 0 about the threshold).
+TEST(SolveGaussNewtonStep, TakesLuOnlyWhereTheConditionEstimateAllowsIt)
+{
+    const auto solver = test::YaskawaHC10Sample::create();
+    test::Random random(85);
+    int luSteps = 0;
+    int qrSteps = 0;
+    for (int i = 0; i < 200; ++i) {
+        TwistJacobian jacobian;
+        solver.computeTwistJacobian(test::randomJoints(random), jacobian);
+        const Eigen::JacobiSVD<TwistJacobian> svd(jacobian, Eigen::ComputeFullU | Eigen::ComputeFullV);
+        Eigen::Matrix<double, 6, 1> sigma = svd.singularValues();
+        sigma[5] = sigma[0] * (i % 10 == 9 ? 0.0 : std::pow(10.0, -2.0 - 0.8 * (i % 10)));
+        const TwistJacobian shrunk = svd.matrixU() * sigma.asDiagonal() * svd.matrixV().transpose();
+        Eigen::Matrix<double, 6, 1> twist;
+        for (int k = 0; k < 6; ++k)
+            twist[k] = random.uniform(-1.0, 1.0);
+        SCOPED_TRACE(i);
+        const Eigen::PartialPivLU<TwistJacobian> lu(shrunk);
+        const bool takesLu = lu.rcond() > 1e-8;
+        const Eigen::Matrix<double, 6, 1> expected = takesLu ? Eigen::Matrix<double, 6, 1>(lu.solve(twist))
+                                                             : Eigen::Matrix<double, 6, 1>(shrunk.colPivHouseholderQr().solve(twist));
+        EXPECT_EQ(solveGaussNewtonStep(shrunk, twist), expected);
+        (takesLu ? luSteps : qrSteps) += 1;
+    }
+    EXPECT_GT(luSteps, 30);
+    EXPECT_GT(qrSteps, 30);
 }
 
 TEST(ToJpsVector, MakesOneSixJointJpsPerSolution)

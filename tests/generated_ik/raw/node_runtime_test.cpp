@@ -1,5 +1,7 @@
 #include "generated_ik/raw/node_runtime.h"
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,6 +83,41 @@ TEST(SolutionQueue, DroppedRecordKeepsSlotsAndIndex)
     EXPECT_EQ(queue.push(record), 1);
     EXPECT_TRUE(queue.isValid(1));
     EXPECT_FALSE(queue.isValid(0));
+}
+
+// The stored cosines and sines follow the slot values: a rewritten slot, a copy with one slot
+// changed and the two zeros (whose sines differ in sign) all give what std::cos and std::sin give.
+TEST(SolutionQueue, CosSinFollowsEverySlotValue)
+{
+    const auto expectLibraryValues = [](CosSin actual, double angle) {
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        EXPECT_EQ(std::memcmp(&actual.c, &c, sizeof c), 0) << angle;
+        EXPECT_EQ(std::memcmp(&actual.s, &s, sizeof s), 0) << angle;
+    };
+    SolutionQueue<7> queue;
+    queue.reset();
+    RawSolution<7> record{};
+    record[1] = 0.7;
+    ASSERT_EQ(queue.push(record), 0);
+    expectLibraryValues(queue.cosSin(0, 1), 0.7);
+    expectLibraryValues(queue.cosSin(0, 2), 0.0);
+    queue.recordAt(0)[1] = -2.5;
+    expectLibraryValues(queue.cosSin(0, 1), -2.5);
+    queue.recordAt(0)[2] = -0.0;
+    expectLibraryValues(queue.cosSin(0, 2), -0.0);
+    ASSERT_EQ(queue.pushCopy(0, 3, 1.25), 1);
+    EXPECT_TRUE(queue.isValid(1));
+    EXPECT_EQ(queue.recordAt(1)[1], -2.5);
+    expectLibraryValues(queue.cosSin(1, 1), -2.5);
+    expectLibraryValues(queue.cosSin(1, 3), 1.25);
+    expectLibraryValues(queue.cosSin(0, 3), 0.0);
+    // A record pushed afresh knows nothing of the one that held its index in an earlier run.
+    queue.reset();
+    record[1] = -2.5;
+    ASSERT_EQ(queue.push(record), 0);
+    queue.recordAt(0)[1] = 3.0;
+    expectLibraryValues(queue.cosSin(0, 1), 3.0);
 }
 
 TEST(NodeIndexWorkspace, ResetEmptiesListsAndFlagsAllButTheRoot)
