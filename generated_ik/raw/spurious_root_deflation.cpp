@@ -227,17 +227,18 @@ bool SpuriousRootDeflation::deflateWith(const CompanionBlocks& blocks, double to
         const double coupling = (complement.transpose() * (blocks.b0 * w)).norm() + (complement.transpose() * (blocks.b1 * w)).norm();
         // Written so that NaN fails.
         return coupling <= tolerance * (blocks.b0.norm() + blocks.b1.norm());
+    } else {
+        Span<2 * D> spurious = Span<2 * D>::Zero();
+        spurious.template topLeftCorner<12, D>() = w;
+        spurious.template bottomRightCorner<12, D>() = w;
+        KeptBasis keptBasis = KeptBasis::Zero();
+        keptBasis.template topLeftCorner<12, 12 - D>() = complement;
+        keptBasis.template block<12, 12 - D>(12, 12 - D) = complement;
+        Span<12 - D> dropped;
+        dropped.template topRows<12>().setZero();
+        dropped.template bottomRows<12>() = complement;
+        return reduceAndDeflate(blocks, spurious, dropped, keptBasis, 24 - 2 * D, tolerance, kept);
     }
-    Span<2 * D> spurious = Span<2 * D>::Zero();
-    spurious.template topLeftCorner<12, D>() = w;
-    spurious.template bottomRightCorner<12, D>() = w;
-    KeptBasis keptBasis = KeptBasis::Zero();
-    keptBasis.template topLeftCorner<12, 12 - D>() = complement;
-    keptBasis.template block<12, 12 - D>(12, 12 - D) = complement;
-    Span<12 - D> dropped;
-    dropped.template topRows<12>().setZero();
-    dropped.template bottomRows<12>() = complement;
-    return reduceAndDeflate(blocks, spurious, dropped, keptBasis, 24 - 2 * D, tolerance, kept);
 }
 
 } // namespace orvo::raw_ik

@@ -65,11 +65,12 @@ public:
 private:
     using Monomials = Eigen::Matrix<double, 12, Eigen::Dynamic, 0, 12, 8>;
 
-    /// The deflation of W = @p monomials (its orthogonal @p complement given as well) when it holds
-    /// at each sample of @p blocks, else none.
+    /// deflate() for a W of @p D dimensions: fixed sizes throughout.
     template <int D>
     bool deflateWith(const CompanionBlocks& blocks, double tolerance, CompanionMatrix<kKept>& kept) const;
 
+    /// The deflation of W = @p monomials (its orthogonal @p complement given as well) when it holds
+    /// at each sample of @p blocks, else none.
     static SpuriousRootDeflation holding(const Monomials& monomials, const Monomials& complement,
                                          const std::array<CompanionBlocks, 3>& blocks);
 

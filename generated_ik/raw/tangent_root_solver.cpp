@@ -59,10 +59,9 @@ constexpr double kHalfTurn = 3.141592653589793;
 // problem resolves better than a deflation that moves with the target: the exact zero and
 // identity blocks of a companion (the full one, or the kept one of a fixed deflation) keep its
 // rounding from splitting such a pair much, while the dense basis of a moving deflation perturbs
-// it like any dense matrix. Measured beside J4 = 0 (where two
-// branches meet in a double root): the pair to about 1e-12 in the full problem, 1e-10 to 1e-8
-// deflated, or a complex pair in place of two real roots. Two roots this close are rare
-// elsewhere, so the full problem costs little there.
+// it like any dense matrix. Measured beside J4 = 0 (where two branches meet in a double root):
+// the pair to about 1e-12 in the full problem, 1e-10 to 1e-8 deflated, or a complex pair in place
+// of two real roots. Two roots this close are rare elsewhere, so the full problem costs little.
 constexpr double kNearDoubleRoot = 1e-4;
 
 bool hasNearDoubleRoot(const std::array<double, kMaxTangentRoots>& angles, int32_t count)
