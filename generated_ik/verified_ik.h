@@ -373,6 +373,7 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     bool rootAtHalfTurn = false;
     bool rootHeldBack = false;
     bool branchValueMet = false;
+    const bool noCandidate = workspace.output.empty();
     JointTrigCache trigCache;
     for (const YaikSolution& raw : workspace.output) {
         YaikSolution q = withOffsets<Solver>(raw);
@@ -400,8 +401,11 @@ void computeCheckedIk(const Solver& solver, const Eigen::Matrix4d& target,
     // J5 = π/2): the nudged target moves them just off those values, and its solutions lie so
     // close to the target's that polishing reaches them directly. Nudged both ways: a target within
     // kNudge of the workspace boundary (the HC10 elbow beside its stretched pose at θ3 = −π/2)
-    // loses the solution on the side that moves it out.
-    if ((rootHeldBack || branchValueMet) && allowRetry) {
+    // loses the solution on the side that moves it out. A raw run without any candidate is nudged
+    // as well: there the elimination of the root node itself degenerates (the Pro1300 with its raw
+    // θ3 = π and θ5 = 0, where the coefficient L of the shared monomials is singular), and the
+    // perturbed pass alone lands too far off to pull every solution back.
+    if ((rootHeldBack || branchValueMet || noCandidate) && allowRetry) {
         for (double size : {kNudge, -kNudge})
             appendMovedSolutions(solver, target, solver.fromRawTarget(nudge(rawTarget, size)), workspace, result,
                                  [](YaikSolution&) {});

@@ -51,18 +51,25 @@ struct Angles
     double g; ///< C1·r23 − S1·r13
 };
 
-// Node 6: dispatch on θ4: 0 → 12, ±π → 17, otherwise 7. The sum of two atan2 values that gives
-// θ4 in one graph reaches this wrist pose as −π about as often as π, and the general branch divides
-// by sin θ4, so both count as the half turn.
+// Node 6: dispatch on θ4: 0 → 12, ±π → 17, otherwise 7 (and, just beside 0 or ±π, a copy at the
+// exact value → 12 or 17; see kNearWristBranch). The sum of two atan2 values that gives θ4 in one
+// graph reaches this wrist pose as −π about as often as π, and the general branch divides by
+// sin θ4, so both count as the half turn.
 inline void node6(Run& run)
 {
     run.visit(6, [&](int32_t index, Record& r) {
-        if (isNear(r[kTheta4], 0.0))
+        if (isNear(r[kTheta4], 0.0)) {
             run.pass(index, 12);
-        else if (isNear(r[kTheta4], kPi) || isNear(r[kTheta4], -kPi))
+        } else if (isNear(r[kTheta4], kPi) || isNear(r[kTheta4], -kPi)) {
             run.pass(index, 17);
-        else
+        } else {
+            const CosSin theta4 = run.cosSin(index, kTheta4);
+            if (std::abs(theta4.s) < kNearWristBranch) {
+                const bool nearZero = theta4.c > 0.0;
+                run.fork(index, kTheta4, nearZero ? 0.0 : kPi, nearZero ? 12 : 17);
+            }
             run.pass(index, 7);
+        }
     });
 }
 

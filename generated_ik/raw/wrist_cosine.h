@@ -15,6 +15,14 @@ namespace orvo::raw_ik {
 /// margin cannot admit a wrong solution.
 constexpr double kWristCosineRounding = 1e-10;
 
+/// How far beyond ±1 a wrist cosine may come out and still count as ±1. Wider than the rounding
+/// margin: where two solutions share the root value (beside θ4 = 0 or π, the two branches of the
+/// arccosine meet), the root is a near-double one and comes out accurate to about √ε only (1e-8),
+/// which takes the cosine up to 2e-9 beyond ±1 (the Rokae SR3 with J2 = π, J4 = 3e-5 beside 0).
+/// Such a record still belongs to the pose; its angle at exactly 0 or π lies within about
+/// √(2·overshoot) of the solution, which polishing closes.
+constexpr double kWristCosineOvershoot = 1e-7;
+
 /// |sin θ4| below which a record of the general wrist branch also sends a copy with θ4 at exactly 0
 /// or π down the special branch. Just beside those values the general branch divides by the tiny
 /// sin θ4 and its later angles lose their accuracy (at θ4 = 3e-5 they may be off by tenths of a
@@ -22,13 +30,13 @@ constexpr double kWristCosineRounding = 1e-10;
 /// verification to polish it onto the pose.
 constexpr double kNearWristBranch = 1e-3;
 
-/// Takes @p v beyond ±1 by at most kWristCosineRounding as ±1; false, leaving @p v, when it lies
+/// Takes @p v beyond ±1 by at most kWristCosineOvershoot as ±1; false, leaving @p v, when it lies
 /// farther out or is NaN (the candidate is dropped).
 inline bool clampWristCosine(double& v)
 {
     if (std::abs(v) <= 1.0)
         return true;
-    if (!(std::abs(v) <= 1.0 + kWristCosineRounding))
+    if (!(std::abs(v) <= 1.0 + kWristCosineOvershoot))
         return false;
     v = std::copysign(1.0, v);
     return true;

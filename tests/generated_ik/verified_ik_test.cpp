@@ -291,6 +291,39 @@ TYPED_TEST(VerifiedIk, CombinedSpecialValuesGiveTheirOwnJoints)
     EXPECT_GE(regular.close, regular.poses * 98 / 100);
 }
 
+// Every joint at 0, ±π/2 or π at once, exactly and 3e-5 beside (all 4096 combinations, the zero
+// pose among them): many branch values meet, the root node's elimination itself may degenerate
+// (the Pro1300 with raw θ3 = π and θ5 = 0) and near-double roots lose digits. A reachable target
+// never gets an empty answer, every solution is exact, and every pose away from a singularity
+// finds its own joints.
+TYPED_TEST(VerifiedIk, SpecialValueGridGivesTheirOwnJoints)
+{
+    const auto solver = TypeParam::create();
+    const std::array<double, 4> values = {0.0, M_PI / 2, -M_PI / 2, M_PI};
+    for (double beside : {0.0, 3e-5, -3e-5}) {
+        Found regular;
+        for (int code = 0; code < 4096; code += kPoseScale) {
+            YaikSolution q;
+            for (int i = 0, rest = code; i < 6; ++i, rest /= 4)
+                q[static_cast<size_t>(i)] = values[static_cast<size_t>(rest % 4)] + beside;
+            SCOPED_TRACE(describeJoints(q));
+            const Eigen::Matrix4d target = solver.computeFk(q);
+            const std::vector<Jps> solutions = solver.solveIk(target);
+            EXPECT_FALSE(solutions.empty());
+            expectExactSolutions(solver, target, solutions);
+            TwistJacobian jacobian;
+            solver.computeTwistJacobian(q, jacobian);
+            if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
+                continue;
+            ++regular.poses;
+            const bool found = closestDistance(solutions, q) <= kMergedJoints;
+            regular.close += found ? 1 : 0;
+            EXPECT_TRUE(found);
+        }
+        std::printf("[ rates    ] grid %g beside, regular: %d of %d to 7e-3\n", beside, regular.close, regular.poses);
+    }
+}
+
 TYPED_TEST(VerifiedIk, UnreachableOrBrokenTargetsGiveNoSolution)
 {
     const auto solver = TypeParam::create();

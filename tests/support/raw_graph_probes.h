@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <Eigen/Core>
@@ -53,6 +54,33 @@ NearestCandidate findNearestCandidate(const Solver& solver, const std::vector<Ya
         }
     }
     return nearest;
+}
+
+/// Poses with robot J4 just beside 0 or π (3e-5) and J5 at ±π/2 or random, @p draws of each: how
+/// many have a candidate within 1e-3 of the pose's joints that reproduces it to a squared error
+/// of 1e-6. There the general wrist branch divides by the tiny sin θ4 (its θ5 arcsine argument
+/// is ±1 at J5 = ±π/2), so the candidate comes from the copy sent down the exact branch.
+template <class Sample>
+int countWristBesideItsBranchValuesRecovered(unsigned seed, int draws)
+{
+    const typename Sample::Solver solver = Sample::create();
+    auto workspace = std::make_unique<raw_ik::RawIkWorkspace<Sample::Solver::kRawRecordSize>>();
+    Random random(seed);
+    int recovered = 0;
+    for (double q4 : {3e-5, -3e-5, M_PI - 3e-5})
+        for (double q5 : {M_PI / 2, -M_PI / 2, std::numeric_limits<double>::quiet_NaN()})
+            for (int i = 0; i < draws; ++i) {
+                YaikSolution q = randomJoints(random);
+                q[3] = q4;
+                if (!std::isnan(q5))
+                    q[4] = q5;
+                SCOPED_TRACE(describeJoints(q));
+                const Eigen::Matrix4d target = solver.computeFk(q);
+                const NearestCandidate nearest =
+                    findNearestCandidate(solver, rawSolutionsOf(solver, target, *workspace), q, target);
+                recovered += nearest.jointDistance < 1e-3 && nearest.poseError < 1e-6 ? 1 : 0;
+            }
+    return recovered;
 }
 
 /// The number of real roots the root node of @p graph finds for @p rawTarget.

@@ -105,6 +105,12 @@ TEST_F(DensoPro1300GraphTest, ElbowAtRightAngleIsSolvedWithoutAFilter)
     }
 }
 
+TEST(DensoPro1300Graph, WristBesideZeroOrHalfTurnIsFoundFromTheExactBranch)
+{
+    const int draws = 100;
+    EXPECT_EQ(test::countWristBesideItsBranchValuesRecovered<Sample>(69, draws), 9 * draws);
+}
+
 TEST_F(DensoPro1300GraphTest, ArbitraryMatricesNeverThrowNorOverflow) { test::expectArbitraryMatricesSafe(solver, 67); }
 
 TEST_F(DensoPro1300GraphTest, ReusedWorkspaceGivesTheSameOutputAsAFreshOne) { test::expectWorkspaceReuseIsClean(solver, 68); }

@@ -8,16 +8,19 @@
 namespace orvo::raw_ik {
 namespace {
 
-TEST(ClampWristCosine, TakesARoundingBeyondOneAsOne)
+TEST(ClampWristCosine, TakesAnOvershootBeyondOneAsOne)
 {
     for (double sign : {1.0, -1.0}) {
         double v = sign * (1.0 + 4e-16);
         EXPECT_TRUE(clampWristCosine(v));
         EXPECT_EQ(v, sign);
-        v = sign * (1.0 + kWristCosineRounding);
+        v = sign * (1.0 + 2e-9); // a near-double root's cosine
         EXPECT_TRUE(clampWristCosine(v));
         EXPECT_EQ(v, sign);
-        v = sign * (1.0 + 1e-9);
+        v = sign * (1.0 + kWristCosineOvershoot);
+        EXPECT_TRUE(clampWristCosine(v));
+        EXPECT_EQ(v, sign);
+        v = sign * (1.0 + 1e-6);
         EXPECT_FALSE(clampWristCosine(v));
         v = sign * (1.0 - 1e-11);
         EXPECT_TRUE(clampWristCosine(v));
@@ -39,7 +42,7 @@ TEST(SnapWristCosine, TakesAValueWithinTheMarginOfOneAsOne)
         v = sign * (1.0 - 1e-9);
         EXPECT_TRUE(snapWristCosine(v));
         EXPECT_EQ(v, sign * (1.0 - 1e-9));
-        v = sign * (1.0 + 1e-9);
+        v = sign * (1.0 + 1e-6);
         EXPECT_FALSE(snapWristCosine(v));
     }
     double nan = std::numeric_limits<double>::quiet_NaN();

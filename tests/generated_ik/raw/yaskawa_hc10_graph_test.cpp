@@ -84,6 +84,12 @@ TEST_F(YaskawaHC10GraphTest, WristAtZeroOrHalfTurnTakesItsOwnBranchAndStillSolve
     }
 }
 
+TEST(YaskawaHC10Graph, WristBesideZeroOrHalfTurnIsFoundFromTheExactBranch)
+{
+    const int draws = 100;
+    EXPECT_EQ(test::countWristBesideItsBranchValuesRecovered<Sample>(58, draws), 9 * draws);
+}
+
 TEST_F(YaskawaHC10GraphTest, ArbitraryMatricesNeverThrowNorOverflow) { test::expectArbitraryMatricesSafe(solver, 56); }
 
 TEST_F(YaskawaHC10GraphTest, ReusedWorkspaceGivesTheSameOutputAsAFreshOne) { test::expectWorkspaceReuseIsClean(solver, 57); }
