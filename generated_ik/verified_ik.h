@@ -47,6 +47,8 @@ constexpr double kPolishedPoseError = 1e-13;
 /// candidate is reached in two or three (quadratic convergence from a gate of 1e-3), a double
 /// root of a singular pose in about eight (linear, the error quartered per step).
 constexpr int kPolishSteps = 10;
+/// Joint value beyond which polishing wraps a joint back by whole turns before it goes on.
+constexpr double kFarJointValue = 4.0 * 3.141592653589793;
 /// Error above which a candidate that has taken half of its steps is given up.
 constexpr double kPolishGiveUpError = 1e-6;
 /// Steps of the patient polish of a rescue (see computeCheckedIk): at a singular target
@@ -291,8 +293,14 @@ bool polishSolution(const Solver& solver, const Eigen::Matrix4d& target, YaikSol
         const Eigen::Matrix<double, 6, 1> delta = solveGaussNewtonStep(jacobian, errorTwist(target, f));
         if (!delta.allFinite())
             break;
-        for (size_t i = 0; i < current.size(); ++i)
+        for (size_t i = 0; i < current.size(); ++i) {
             current[i] += delta[static_cast<Eigen::Index>(i)];
+            // A singular step along a self-motion (the painting arm with J1 and J4 aligned) may
+            // carry joints thousands of turns away, where a value keeps too few digits for the
+            // pose (a spacing of 1e-9 at 4e6): such a joint is brought back into [−π, π] first.
+            if (std::abs(current[i]) > kFarJointValue)
+                current[i] = std::remainder(current[i], 2.0 * raw_ik::kPi);
+        }
     }
     return best <= kExactPoseError;
 }

@@ -408,6 +408,28 @@ TEST(PerturbTargetPoseAboutAxis, RotatesAboutTheNormalisedAxisAndIgnoresAZeroOne
     EXPECT_EQ(z, Eigen::Matrix4d::Identity());
 }
 
+// The painting arm 1e-8 beside poses with J1 and J4 aligned (a self-motion): a singular
+// Gauss-Newton step runs along it and carries J1 and J4 up to millions of turns away, where a
+// value keeps too few digits for the pose; polishing must bring them back, or the solutions come
+// out 1e-9 off once wrapped.
+TEST(PolishSolution, KeepsItsDigitsAlongASelfMotion)
+{
+    const auto solver = test::PaintingSixAxisSample::create();
+    const double e = 1e-8;
+    const YaikSolution poses[] = {
+        {M_PI + e, e, M_PI / 2 + e, M_PI / 2 + e, M_PI / 2 + e, M_PI / 2 + e},
+        {M_PI + e, M_PI + e, M_PI / 2 + e, M_PI / 2 + e, -M_PI / 2 + e, -M_PI / 2 + e},
+        {-M_PI / 2 + e, e, -M_PI / 2 + e, -M_PI / 2 + e, -M_PI / 2 + e, -M_PI / 2 + e},
+        {e, e, -M_PI / 2 + e, -M_PI / 2 + e, -M_PI / 2 + e, M_PI + e}};
+    for (const YaikSolution& q : poses) {
+        SCOPED_TRACE(describeJoints(q));
+        const Eigen::Matrix4d target = solver.computeFk(q);
+        const std::vector<Jps> solutions = solver.solveIk(target);
+        EXPECT_FALSE(solutions.empty());
+        expectExactSolutions(solver, target, solutions);
+    }
+}
+
 TEST(RefineSolution, PullsANearbySolutionOntoTheTarget)
 {
     const auto solver = test::YaskawaHC10Sample::create();
