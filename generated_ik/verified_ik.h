@@ -48,7 +48,7 @@ constexpr double kPolishedPoseError = 1e-13;
 /// root of a singular pose in about eight (linear, the error quartered per step).
 constexpr int kPolishSteps = 10;
 /// Joint value beyond which polishing wraps a joint back by whole turns before it goes on.
-constexpr double kFarJointValue = 4.0 * 3.141592653589793;
+constexpr double kFarJointValue = 4.0 * raw_ik::kPi;
 /// Error above which a candidate that has taken half of its steps is given up.
 constexpr double kPolishGiveUpError = 1e-6;
 /// Steps of the patient polish of a rescue (see computeCheckedIk): at a singular target

@@ -260,6 +260,24 @@ TYPED_TEST(VerifiedIk, NumericalSolutionsAreListed)
     EXPECT_GE(totalConverged, totalPoses);
 }
 
+/// Solves the pose of @p q, a reachable target: the answer is not empty and every solution is
+/// exact. A pose away from a singularity (smallest singular value of the Jacobian at least 1e-4,
+/// so its own solution is isolated) counts in @p regular, found when its own joints are listed.
+template <class Solver>
+void countRegularOwnJoints(const Solver& solver, const YaikSolution& q, Found& regular)
+{
+    const Eigen::Matrix4d target = solver.computeFk(q);
+    const std::vector<Jps> solutions = solver.solveIk(target);
+    EXPECT_FALSE(solutions.empty());
+    expectExactSolutions(solver, target, solutions);
+    TwistJacobian jacobian;
+    solver.computeTwistJacobian(q, jacobian);
+    if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
+        return;
+    ++regular.poses;
+    regular.close += closestDistance(solutions, q) <= kMergedJoints ? 1 : 0;
+}
+
 // Several joints at once at 0, ±π/2, π or just beside them (the zero pose among them), where the
 // graphs' special branches meet: a reachable target never gets an empty answer, every solution is
 // exact, and a pose away from a singularity (its own solution isolated) finds its own joints.
@@ -276,16 +294,7 @@ TYPED_TEST(VerifiedIk, CombinedSpecialValuesGiveTheirOwnJoints)
                 v = random.uniform(0.0, 1.0) < 0.7 ? values[static_cast<size_t>(random.uniform(0.0, 6.999))]
                                                    : random.uniform(-M_PI, M_PI);
         SCOPED_TRACE(describeJoints(q));
-        const Eigen::Matrix4d target = solver.computeFk(q);
-        const std::vector<Jps> solutions = solver.solveIk(target);
-        EXPECT_FALSE(solutions.empty());
-        expectExactSolutions(solver, target, solutions);
-        TwistJacobian jacobian;
-        solver.computeTwistJacobian(q, jacobian);
-        if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
-            continue;
-        ++regular.poses;
-        regular.close += closestDistance(solutions, q) <= kMergedJoints ? 1 : 0;
+        countRegularOwnJoints(solver, q, regular);
     }
     std::printf("[ rates    ] combined, regular: %d of %d to 7e-3\n", regular.close, regular.poses);
     EXPECT_GE(regular.close, regular.poses * 98 / 100);
@@ -307,18 +316,9 @@ TYPED_TEST(VerifiedIk, SpecialValueGridGivesTheirOwnJoints)
             for (int i = 0, rest = code; i < 6; ++i, rest /= 4)
                 q[static_cast<size_t>(i)] = values[static_cast<size_t>(rest % 4)] + beside;
             SCOPED_TRACE(describeJoints(q));
-            const Eigen::Matrix4d target = solver.computeFk(q);
-            const std::vector<Jps> solutions = solver.solveIk(target);
-            EXPECT_FALSE(solutions.empty());
-            expectExactSolutions(solver, target, solutions);
-            TwistJacobian jacobian;
-            solver.computeTwistJacobian(q, jacobian);
-            if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
-                continue;
-            ++regular.poses;
-            const bool found = closestDistance(solutions, q) <= kMergedJoints;
-            regular.close += found ? 1 : 0;
-            EXPECT_TRUE(found);
+            const int before = regular.poses - regular.close;
+            countRegularOwnJoints(solver, q, regular);
+            EXPECT_EQ(regular.poses - regular.close, before) << "own joints lost";
         }
         std::printf("[ rates    ] grid %g beside, regular: %d of %d to 7e-3\n", beside, regular.close, regular.poses);
     }
