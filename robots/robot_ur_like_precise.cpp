@@ -157,11 +157,13 @@ std::vector<Jps> RobotURLikePrecise::calcNumericIkSolutions(const Pose& flangeIn
 
     // Appends the solution from @p seed, brought from the solver's 1e-3 to the promise of every IK
     // solution; true when single mode is done with it, which needs a solution that the revision keeps
-    // (one outside the soft limits must not end the search while other seeds may succeed).
+    // (one outside the soft limits must not end the search while other seeds may succeed). A result
+    // the solver reports as failed is refined as well: at a singular target (the elbow stretched with
+    // J5 at 0) it gives up within a few 1e-4 of the solution from every seed, and the refinement,
+    // which keeps only what reproduces the target, still gets there.
     const auto solveFrom = [&](const Jps& seed) {
         Jps q(dof(), 0.0);
-        if (!solver.solveIK(target, q, &seed))
-            return false;
+        solver.solveIK(target, q, &seed);
         std::vector<Jps> candidate{q};
         keepVerifiedSolutions(*this, flangeInBase, candidate);
         if (single)

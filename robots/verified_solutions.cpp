@@ -9,9 +9,11 @@ namespace orvo {
 
 namespace {
 
-/// Gauss-Newton steps of one refinement; a candidate that needs them converges quadratically from the
-/// round-off of a clamped acos, so few suffice.
-constexpr int kRefinementSteps = 8;
+/// Gauss-Newton steps of one refinement, which stops as soon as it is within the tolerance. A near miss
+/// of a regular target (the round-off of a clamped acos) converges quadratically in two or three; at a
+/// singular one (a numerical solver's result beside a stretched elbow with J5 at 0) convergence is
+/// linear, about halving the error per step, from a few 1e-4 to 1e-10 in some twenty.
+constexpr int kRefinementSteps = 30;
 /// Forward-difference step of the Jacobian [rad, m]: its relative error of about 1e-7 only slows the
 /// convergence of the steps, whose residual is exact.
 constexpr double kJacobianStep = 1e-7;

@@ -83,6 +83,24 @@ TEST(RobotURLikePrecise, SolvesFkTargetsWithEveryReturnedSolutionOnTheTarget)
     }
 }
 
+// Joints at 0, ±π/2 and π with the elbow stretched (J3 = 0) and the wrist singular (J5 = 0 or π):
+// the numerical solver gives up within a few 1e-4 of the solution from every seed, and only the
+// refinement of those results reaches the target (before, every one of these came back empty).
+TEST(RobotURLikePrecise, SingularSpecialPosesStillGiveExactSolutions)
+{
+    const auto model = test::createRobot("ur_ur5_precise");
+    const double h = M_PI / 2;
+    const Jps poses[] = {{-h, h, 0, -h, 0, 0}, {h, M_PI, 0, -h, 0, 0}, {-h, M_PI, 0, -h, 0, 0}, {0, 0, 0, -h, M_PI, 0}};
+    for (const Jps& q : poses) {
+        SCOPED_TRACE(q.toString());
+        const Pose target = model->calcFlangeFk(q);
+        const std::vector<Jps> all = model->calcAllFlangeIkSolution(target, q);
+        EXPECT_FALSE(all.empty());
+        for (const Jps& s : all)
+            EXPECT_LE(poseDistance(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+    }
+}
+
 TEST(RobotURLikePrecise, CalibratedArmDiffersFromTheNominalOne)
 {
     test::TemporaryRobotLibrary library;
