@@ -49,6 +49,16 @@ Jps randomJps(test::Random& random, double lower, double upper)
     return q;
 }
 
+/// All IK solutions of the flange pose of @p q: at least one, each reproducing the pose to 1e-9.
+void expectExactSolutionsOf(const RobotKinematics& model, const Jps& q)
+{
+    const Pose target = model.calcFlangeFk(q);
+    const std::vector<Jps> all = model.calcAllFlangeIkSolution(target, q);
+    EXPECT_FALSE(all.empty());
+    for (const Jps& s : all)
+        EXPECT_LE(poseDistance(model.calcFlangeFk(s), target), 1e-9) << s.toString();
+}
+
 TEST(RobotURLikePrecise, SolvesFkTargetsWithEveryReturnedSolutionOnTheTarget)
 {
     test::TemporaryRobotLibrary library;
@@ -63,10 +73,7 @@ TEST(RobotURLikePrecise, SolvesFkTargetsWithEveryReturnedSolutionOnTheTarget)
             q[0] = random.uniform(-1.4, 1.4);
             SCOPED_TRACE(q.toString());
             const Pose target = model->calcFlangeFk(q);
-            const std::vector<Jps> all = model->calcAllFlangeIkSolution(target, q);
-            EXPECT_FALSE(all.empty());
-            for (const Jps& s : all)
-                EXPECT_LE(poseDistance(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+            expectExactSolutionsOf(*model, q);
 
             Jps near = q;
             for (int i = 0; i < 6; ++i)
@@ -93,11 +100,7 @@ TEST(RobotURLikePrecise, SingularSpecialPosesStillGiveExactSolutions)
     const Jps poses[] = {{-h, h, 0, -h, 0, 0}, {h, M_PI, 0, -h, 0, 0}, {-h, M_PI, 0, -h, 0, 0}, {0, 0, 0, -h, M_PI, 0}};
     for (const Jps& q : poses) {
         SCOPED_TRACE(q.toString());
-        const Pose target = model->calcFlangeFk(q);
-        const std::vector<Jps> all = model->calcAllFlangeIkSolution(target, q);
-        EXPECT_FALSE(all.empty());
-        for (const Jps& s : all)
-            EXPECT_LE(poseDistance(model->calcFlangeFk(s), target), 1e-9) << s.toString();
+        expectExactSolutionsOf(*model, q);
     }
 }
 
