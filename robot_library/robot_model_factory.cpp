@@ -84,13 +84,24 @@ RobotKinematics* createArx(const std::string& robotType, const RobotParameters& 
     return model.release();
 }
 
+/// The nominal lengths (d1, a2, a3, d4, d5, d6) of a precise UR-like arm: its "dh" as given, or, for a
+/// file without one, read off its DH rows, where the upper arm and the forearm are the negated a of rows 3
+/// and 4 (the parameter check has made sure there are six rows).
+std::vector<double> urLinkLengthsFromParameters(const RobotParameters& p)
+{
+    if (!p.dh.empty())
+        return p.dh;
+    const std::vector<DhRow>& rows = p.dhRows;
+    return {rows[0].d, -rows[2].a, -rows[3].a, rows[3].d, rows[4].d, rows[5].d};
+}
+
 /// A UR-like arm on its calibrated chain: the rows must stay near the nominal arm, whose closed form
 /// gives the numerical solver its seeds.
 RobotKinematics* createUrLikePrecise(const std::string& robotType, const RobotParameters& p, ErrorDesc& error)
 {
-    auto model = std::make_unique<RobotURLikePrecise>(robotType, p.coupledType, p.dh, p.dhRows, p.shoulderOffset,
-                                                      p.elbowOffset, p.minLimits, p.maxLimits, p.masteringJoints,
-                                                      p.axisFlip, p.flangeOrientation);
+    auto model = std::make_unique<RobotURLikePrecise>(robotType, p.coupledType, urLinkLengthsFromParameters(p),
+                                                      p.dhRows, p.shoulderOffset, p.elbowOffset, p.minLimits,
+                                                      p.maxLimits, p.masteringJoints, p.axisFlip, p.flangeOrientation);
     if (!model->agreesWithNominalArm()) {
         error = parseFailed(robotType);
         return nullptr;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <orvo/robot_parameters.h>
 #include <orvo/robot_resource_loading_result.h>
@@ -225,6 +227,35 @@ TEST(RobotKinematicsCreate, RefusesAPalletizerWithAShortDhAsUnparsable)
     EXPECT_EQ(error.title, "File kuka_short_algo.json parsing failed");
     EXPECT_EQ(error.solution, "Failed to parse file kuka_short_algo.json. Please try to reinstall the corresponding "
                               "robot's package, or select another robot.");
+}
+
+// A precise UR-like file may leave out "dh": the nominal lengths then come from its DH rows, d1, -a3,
+// -a4, d4, d5 and d6 (before, the model read a length list of none and threw).
+TEST(RobotKinematicsCreate, TakesThePreciseUrLikeLengthsFromTheDhRowsWithoutDh)
+{
+    test::TemporaryRobotLibrary library;
+    QJsonObject algo = test::TemporaryRobotLibrary::sampleAlgo("ur_ur5_precise");
+    algo.remove("dh");
+    library.writeAlgo("ur_rows_only", algo);
+    algo["dh"] = QJsonValue::Null;
+    library.writeAlgo("ur_null_dh", algo);
+    ErrorDesc error;
+    const auto sample = create("ur_ur5_precise", error);
+    ASSERT_NE(sample, nullptr);
+    for (const char* type : {"ur_rows_only", "ur_null_dh"}) {
+        SCOPED_TRACE(type);
+        const auto model = create(type, error);
+        ASSERT_NE(model, nullptr) << error.title.toStdString();
+        EXPECT_EQ(model->upperArmLength(), 0.4252);
+        // The calibrated chain is the sample's; the nominal arm only seeds the solver.
+        const Jps q{0.3, -1.2, 1.1, -0.9, 0.8, 0.4};
+        const Pose target = model->calcFlangeFk(q);
+        EXPECT_TRUE(target.toAffineEigen().isApprox(sample->calcFlangeFk(q).toAffineEigen(), 1e-15));
+        const std::vector<Jps> all = model->calcAllFlangeIkSolution(target, q);
+        EXPECT_FALSE(all.empty());
+        for (const Jps& s : all)
+            EXPECT_LE((model->calcFlangeFk(s).toAffineEigen().matrix() - target.toAffineEigen().matrix()).norm(), 1e-9);
+    }
 }
 
 TEST(RobotKinematicsCreate, GivesIndependentModelsOnEveryCall)
