@@ -67,10 +67,7 @@ void dispatchTheta4(Run& run)
         } else if (isNear(r[kTheta4], kPi)) {
             run.pass(index, 15);
         } else {
-            if (std::abs(run.cosSin(index, kTheta4).s) < kNearWristBranch) {
-                const bool nearZero = run.cosSin(index, kTheta4).c > 0.0;
-                run.fork(index, kTheta4, nearZero ? 0.0 : kPi, nearZero ? 14 : 15);
-            }
+            run.forkBesideWristBranch(index, kTheta4, 14, 15);
             run.pass(index, 5);
         }
     });

@@ -12,6 +12,7 @@
 
 #include "node_runtime.h"
 #include "tangent_root_solver.h"
+#include "wrist_cosine.h"
 
 // The graphs divide by values that may be zero and let NaN travel through atan2 and sqrt until a
 // test drops the candidate: they need IEEE arithmetic, never a fast-math mode.
@@ -111,6 +112,10 @@ public:
     /// A copy of the record with @p copyValue in @p slot is pushed and, when it got an index,
     /// appended to @p successor; the record itself stays as it is, passed on nowhere.
     void fork(int32_t index, int slot, double copyValue, int32_t successor);
+    /// Just beside a wrist branch value (|sin| of @p slot below kNearWristBranch), fork() a copy with
+    /// @p slot at exactly 0 to @p zeroSuccessor or at π to @p halfTurnSuccessor, whichever is nearer;
+    /// nothing elsewhere.
+    void forkBesideWristBranch(int32_t index, int slot, int32_t zeroSuccessor, int32_t halfTurnSuccessor);
     /// Root node: pushes an empty record with @p value in @p slot and appends it to @p successor
     /// when it got an index.
     void spawn(int slot, double value, int32_t successor);
@@ -185,6 +190,16 @@ template <int N>
 void GraphRun<N>::fork(int32_t index, int slot, double copyValue, int32_t successor)
 {
     appendIfPlaced(m_queue.pushCopy(index, slot, copyValue), successor);
+}
+
+template <int N>
+void GraphRun<N>::forkBesideWristBranch(int32_t index, int slot, int32_t zeroSuccessor, int32_t halfTurnSuccessor)
+{
+    const CosSin angle = cosSin(index, slot);
+    if (!(std::abs(angle.s) < kNearWristBranch))
+        return;
+    const bool nearZero = angle.c > 0.0;
+    fork(index, slot, nearZero ? 0.0 : kPi, nearZero ? zeroSuccessor : halfTurnSuccessor);
 }
 
 template <int N>

@@ -63,11 +63,7 @@ inline void node6(Run& run)
         } else if (isNear(r[kTheta4], kPi) || isNear(r[kTheta4], -kPi)) {
             run.pass(index, 17);
         } else {
-            const CosSin theta4 = run.cosSin(index, kTheta4);
-            if (std::abs(theta4.s) < kNearWristBranch) {
-                const bool nearZero = theta4.c > 0.0;
-                run.fork(index, kTheta4, nearZero ? 0.0 : kPi, nearZero ? 12 : 17);
-            }
+            run.forkBesideWristBranch(index, kTheta4, 12, 17);
             run.pass(index, 7);
         }
     });

@@ -119,10 +119,7 @@ void runNode6(Run& run)
         if (isHalfTurn)
             run.pass(index, 19);
         if (!isZero && !isHalfTurn) {
-            if (std::abs(run.cosSin(index, kQ4).s) < kNearWristBranch) {
-                const bool nearZero = run.cosSin(index, kQ4).c > 0.0;
-                run.fork(index, kQ4, nearZero ? 0.0 : kPi, nearZero ? 14 : 19);
-            }
+            run.forkBesideWristBranch(index, kQ4, 14, 19);
             run.pass(index, 7);
         }
     });

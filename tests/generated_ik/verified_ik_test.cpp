@@ -263,8 +263,9 @@ TYPED_TEST(VerifiedIk, NumericalSolutionsAreListed)
 /// Solves the pose of @p q, a reachable target: the answer is not empty and every solution is
 /// exact. A pose away from a singularity (smallest singular value of the Jacobian at least 1e-4,
 /// so its own solution is isolated) counts in @p regular, found when its own joints are listed.
+/// False for a regular pose whose own joints are missing.
 template <class Solver>
-void countRegularOwnJoints(const Solver& solver, const YaikSolution& q, Found& regular)
+bool countRegularOwnJoints(const Solver& solver, const YaikSolution& q, Found& regular)
 {
     const Eigen::Matrix4d target = solver.computeFk(q);
     const std::vector<Jps> solutions = solver.solveIk(target);
@@ -273,9 +274,11 @@ void countRegularOwnJoints(const Solver& solver, const YaikSolution& q, Found& r
     TwistJacobian jacobian;
     solver.computeTwistJacobian(q, jacobian);
     if (Eigen::JacobiSVD<TwistJacobian>(jacobian).singularValues()[5] < 1e-4)
-        return;
+        return true;
     ++regular.poses;
-    regular.close += closestDistance(solutions, q) <= kMergedJoints ? 1 : 0;
+    const bool found = closestDistance(solutions, q) <= kMergedJoints;
+    regular.close += found ? 1 : 0;
+    return found;
 }
 
 // Several joints at once at 0, ±π/2, π or just beside them (the zero pose among them), where the
@@ -316,9 +319,7 @@ TYPED_TEST(VerifiedIk, SpecialValueGridGivesTheirOwnJoints)
             for (int i = 0, rest = code; i < 6; ++i, rest /= 4)
                 q[static_cast<size_t>(i)] = values[static_cast<size_t>(rest % 4)] + beside;
             SCOPED_TRACE(describeJoints(q));
-            const int before = regular.poses - regular.close;
-            countRegularOwnJoints(solver, q, regular);
-            EXPECT_EQ(regular.poses - regular.close, before) << "own joints lost";
+            EXPECT_TRUE(countRegularOwnJoints(solver, q, regular)) << "own joints lost";
         }
         std::printf("[ rates    ] grid %g beside, regular: %d of %d to 7e-3\n", beside, regular.close, regular.poses);
     }
